@@ -1,0 +1,370 @@
+#include "engine/scene/scene.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace dangle {
+
+Scene::Scene() = default;
+
+Scene::~Scene() {
+    DestroyAll();
+    graveyardObjects_.clear();
+    graveyardComponents_.clear();
+    // Systems go last: components' OnDestroy may still talk to them.
+    systemsOrdered_.clear();
+    systemsByType_.clear();
+    while (!systems_.empty()) systems_.pop_back();
+}
+
+// ---- objects -----------------------------------------------------------------------------------
+
+SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
+    auto obj = std::make_unique<SceneObject>(std::move(name));
+    return Adopt(std::move(obj), parent);
+}
+
+SceneObject* Scene::Adopt(std::unique_ptr<SceneObject> object, SceneObject* parent) {
+    SceneObject* raw = object.get();
+    raw->parent_ = parent;
+    raw->SetSceneRecursive(this);
+    if (parent) parent->children_.push_back(std::move(object));
+    else roots_.push_back(std::move(object));
+    if (raw->ActiveInTree()) ActivateTree(*raw);
+    return raw;
+}
+
+std::unique_ptr<SceneObject> Scene::CloneTree(const SceneObject& src, CopyContext& ctx, ClonePairs& pairs) {
+    auto dst = std::make_unique<SceneObject>(src.Name());
+    dst->tag_ = src.tag_;
+    dst->layer_ = src.layer_;
+    dst->active_ = src.active_;
+    dst->transform_.CopyLocalFrom(src.transform_);
+    ctx.remap[&src] = dst.get();
+    for (const auto& c : src.components_) {
+        if (c->IsDestroyed()) continue;
+        const TypeInfo& ti = c->Type();
+        if (!ti.create) throw std::logic_error("component type " + ti.name + " cannot be copied");
+        std::unique_ptr<Component> copy = ti.create();
+        copy->enabled_ = c->enabled_;
+        copy->object_ = dst.get();
+        ctx.remap[c.get()] = copy.get();
+        pairs.emplace_back(c.get(), copy.get());
+        dst->components_.push_back(std::move(copy));
+    }
+    for (const auto& ch : src.children_) {
+        if (ch->IsDestroyed()) continue;
+        auto childCopy = CloneTree(*ch, ctx, pairs);
+        childCopy->parent_ = dst.get();
+        dst->children_.push_back(std::move(childCopy));
+    }
+    return dst;
+}
+
+void Scene::CopyFields(const ClonePairs& pairs, CopyContext& ctx) {
+    for (const auto& [src, dst] : pairs) {
+        const TypeInfo& ti = src->Type();
+        for (const FieldInfo& f : ti.fields)
+            f.codec->Copy(ti.FieldAddress(f, const_cast<Component&>(*src)), ti.FieldAddress(f, *dst), ctx);
+    }
+}
+
+std::unique_ptr<SceneObject> Scene::CopyDetached(const SceneObject& original) {
+    CopyContext ctx;
+    ClonePairs pairs;
+    auto root = CloneTree(original, ctx, pairs);
+    CopyFields(pairs, ctx);
+    return root;
+}
+
+SceneObject* Scene::Copy(const SceneObject& original, SceneObject* parent, std::optional<glm::vec3> position,
+                         std::optional<glm::quat> rotation) {
+    CopyContext ctx;
+    ClonePairs pairs;
+    auto root = CloneTree(original, ctx, pairs);
+    CopyFields(pairs, ctx);
+    SceneObject* raw = root.get();
+    raw->parent_ = parent;
+    raw->SetSceneRecursive(this);
+    if (parent) parent->children_.push_back(std::move(root));
+    else roots_.push_back(std::move(root));
+    if (position) raw->GetTransform().SetPosition(*position);
+    if (rotation) raw->GetTransform().SetRotation(*rotation);
+    if (raw->ActiveInTree()) ActivateTree(*raw);
+    return raw;
+}
+
+Component* Scene::CorrespondingComponent(const Component& original, SceneObject& copyRoot) {
+    // The copied object's components are in the same order as the original's.
+    const SceneObject& src = original.Object();
+    size_t index = 0;
+    for (const auto& c : src.Components()) {
+        if (c->IsDestroyed()) continue;
+        if (c.get() == &original) break;
+        ++index;
+    }
+    size_t k = 0;
+    for (const auto& c : copyRoot.Components()) {
+        if (c->IsDestroyed()) continue;
+        if (k++ == index) return c.get();
+    }
+    return nullptr;
+}
+
+SceneObject* Scene::FindObject(std::string_view name) const {
+    std::vector<const SceneObject*> stack;
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
+    while (!stack.empty()) {
+        const SceneObject* o = stack.back();
+        stack.pop_back();
+        if (o->IsDestroyed() || !o->Active()) continue;
+        if (o->Name() == name) return const_cast<SceneObject*>(o);
+        for (auto it = o->Children().rbegin(); it != o->Children().rend(); ++it) stack.push_back(it->get());
+    }
+    return nullptr;
+}
+
+std::vector<SceneObject*> Scene::FindObjectsWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> out;
+    std::vector<const SceneObject*> stack;
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
+    while (!stack.empty()) {
+        const SceneObject* o = stack.back();
+        stack.pop_back();
+        if (o->IsDestroyed() || !o->Active()) continue;
+        if (o->Tag() == tag) out.push_back(const_cast<SceneObject*>(o));
+        for (auto it = o->Children().rbegin(); it != o->Children().rend(); ++it) stack.push_back(it->get());
+    }
+    return out;
+}
+
+// ---- lifecycle -----------------------------------------------------------------------------------
+
+void Scene::MakeLive(Component& c) {
+    if (c.live_) return;
+    c.live_ = true;
+    c.liveIndex_ = static_cast<int32_t>(live_.size());
+    live_.push_back(&c);
+    c.OnEnable();
+}
+
+void Scene::MakeNotLive(Component& c) {
+    if (!c.live_) return;
+    c.live_ = false;
+    if (c.liveIndex_ >= 0 && c.liveIndex_ < static_cast<int32_t>(live_.size()) && live_[c.liveIndex_] == &c) {
+        live_[c.liveIndex_] = nullptr;
+        liveHasHoles_ = true;
+    }
+    c.liveIndex_ = -1;
+    c.OnDisable();
+}
+
+void Scene::CreateAndEnable(Component& c) {
+    if (c.destroyed_) return;
+    if (!c.created_) {
+        c.created_ = true;
+        c.OnCreate();
+    }
+    if (c.enabled_ && !c.destroyed_ && c.object_->ActiveInTree()) MakeLive(c);
+}
+
+void Scene::ActivateTree(SceneObject& object) {
+    for (size_t i = 0; i < object.components_.size(); ++i) {
+        if (!object.ActiveInTree()) return;
+        CreateAndEnable(*object.components_[i]);
+    }
+    for (size_t i = 0; i < object.children_.size(); ++i) {
+        SceneObject& ch = *object.children_[i];
+        if (ch.active_ && !ch.destroyed_ && object.ActiveInTree()) ActivateTree(ch);
+    }
+}
+
+void Scene::DeactivateTree(SceneObject& object) {
+    ++epochs_[object.Id()];
+    for (size_t i = 0; i < object.components_.size(); ++i) MakeNotLive(*object.components_[i]);
+    for (size_t i = 0; i < object.children_.size(); ++i) {
+        SceneObject& ch = *object.children_[i];
+        if (ch.active_ && !ch.destroyed_) DeactivateTree(ch);
+    }
+}
+
+uint64_t Scene::DeactivationEpoch(const SceneObject& object) const {
+    auto it = epochs_.find(object.Id());
+    return it == epochs_.end() ? 0 : it->second;
+}
+
+void Scene::OnActivated(SceneObject& object) { ActivateTree(object); }
+void Scene::OnDeactivated(SceneObject& object) { DeactivateTree(object); }
+
+void Scene::OnComponentEnabledChanged(Component& c) {
+    if (c.destroyed_ || !c.object_->ActiveInTree()) return;
+    if (c.enabled_) CreateAndEnable(c);
+    else MakeNotLive(c);
+}
+
+void Scene::OnComponentAdded(Component& c) {
+    if (c.object_->ActiveInTree()) CreateAndEnable(c);
+}
+
+// ---- frame phases ----------------------------------------------------------------------------------
+
+void Scene::DispatchPhysicsStep() {
+    const size_t n = live_.size();
+    for (size_t i = 0; i < n && i < live_.size(); ++i)
+        if (Component* c = live_[i]) c->OnPhysicsStep();
+}
+
+void Scene::DispatchFirstFrameAndFrame() {
+    // First frames, including those of components enabled by another component's first frame.
+    for (size_t i = 0; i < live_.size(); ++i) {
+        Component* c = live_[i];
+        if (c && !c->firstFrameDone_) {
+            c->firstFrameDone_ = true;
+            c->OnFirstFrame();
+        }
+    }
+    const size_t n = live_.size();
+    for (size_t i = 0; i < n && i < live_.size(); ++i) {
+        Component* c = live_[i];
+        if (c && c->firstFrameDone_) c->OnFrame();
+    }
+}
+
+void Scene::DispatchLateFrame() {
+    const size_t n = live_.size();
+    for (size_t i = 0; i < n && i < live_.size(); ++i) {
+        Component* c = live_[i];
+        if (c && c->firstFrameDone_) c->OnLateFrame();
+    }
+}
+
+void Scene::CompactLive() {
+    if (!liveHasHoles_) return;
+    size_t w = 0;
+    for (size_t r = 0; r < live_.size(); ++r) {
+        if (Component* c = live_[r]) {
+            c->liveIndex_ = static_cast<int32_t>(w);
+            live_[w++] = c;
+        }
+    }
+    live_.resize(w);
+    liveHasHoles_ = false;
+}
+
+void Scene::EndOfFrame() {
+    // Due destructions, in the order they were asked for. A destruction may queue others.
+    for (size_t i = 0; i < pendingObjects_.size();) {
+        if (pendingObjects_[i].due <= clock_.time + 1e-9) {
+            Handle<SceneObject> h = pendingObjects_[i].object;
+            pendingObjects_.erase(pendingObjects_.begin() + static_cast<long>(i));
+            if (SceneObject* o = h.Get()) DestroyNow(o);
+        } else {
+            ++i;
+        }
+    }
+    for (size_t i = 0; i < pendingComponents_.size();) {
+        if (pendingComponents_[i].due <= clock_.time + 1e-9) {
+            Handle<Component> h = pendingComponents_[i].component;
+            pendingComponents_.erase(pendingComponents_.begin() + static_cast<long>(i));
+            if (Component* c = h.Get()) DestroyNow(c);
+        } else {
+            ++i;
+        }
+    }
+    graveyardObjects_.clear();
+    graveyardComponents_.clear();
+    CompactLive();
+}
+
+// ---- destruction ----------------------------------------------------------------------------------
+
+void Scene::Destroy(SceneObject* object) { Destroy(object, 0.0f); }
+
+void Scene::Destroy(SceneObject* object, float seconds) {
+    if (!object || object->destroyed_) return;
+    if (seconds <= 0.0f) object->destroyQueued_ = true;
+    pendingObjects_.push_back({Handle<SceneObject>(object), clock_.time + std::max(0.0f, seconds)});
+}
+
+void Scene::Destroy(Component* component) { Destroy(component, 0.0f); }
+
+void Scene::Destroy(Component* component, float seconds) {
+    if (!component || component->destroyed_) return;
+    pendingComponents_.push_back({Handle<Component>(component), clock_.time + std::max(0.0f, seconds)});
+}
+
+void Scene::RunDestroyCallbacks(SceneObject& object) {
+    // Disable the whole subtree first, then tell every created component it is going away.
+    if (object.ActiveInTree()) DeactivateTree(object);
+    std::vector<SceneObject*> order;
+    std::vector<SceneObject*> stack{&object};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        order.push_back(o);
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+    }
+    for (SceneObject* o : order) o->destroyed_ = true;
+    for (SceneObject* o : order)
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            if (c.destroyed_) continue;
+            c.destroyed_ = true;
+            if (c.created_) c.OnDestroy();
+        }
+    for (SceneObject* o : order) {
+        for (auto& c : o->components_) c->ReleaseHandles();
+        o->ReleaseHandles();
+        epochs_.erase(o->Id());
+    }
+}
+
+void Scene::DestroyNow(SceneObject* object) {
+    if (!object || object->destroyed_) return;
+    RunDestroyCallbacks(*object);
+    // Detach and keep the memory until the end of the frame: callers up the stack may still be
+    // inside a callback of this object.
+    auto& list = object->parent_ ? object->parent_->children_ : roots_;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == object; });
+    if (it != list.end()) {
+        graveyardObjects_.push_back(std::move(*it));
+        list.erase(it);
+    }
+    object->parent_ = nullptr;
+}
+
+void Scene::DestroyNow(Component* component) {
+    if (!component || component->destroyed_) return;
+    MakeNotLive(*component);
+    component->destroyed_ = true;
+    if (component->created_) component->OnDestroy();
+    component->ReleaseHandles();
+    auto& list = component->object_->components_;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == component; });
+    if (it != list.end()) {
+        graveyardComponents_.push_back(std::move(*it));
+        list.erase(it);
+    }
+}
+
+void Scene::DestroyAll() {
+    while (!roots_.empty()) DestroyNow(roots_.back().get());
+    pendingObjects_.clear();
+    pendingComponents_.clear();
+    graveyardObjects_.clear();
+    graveyardComponents_.clear();
+    CompactLive();
+}
+
+// ---- systems -----------------------------------------------------------------------------------------
+
+void Scene::AddSystemImpl(std::type_index type, std::unique_ptr<SceneSystem> sys) {
+    SceneSystem* raw = sys.get();
+    systems_.push_back(std::move(sys));
+    systemsByType_[type] = raw;
+    systemsOrdered_.push_back(raw);
+    std::stable_sort(systemsOrdered_.begin(), systemsOrdered_.end(),
+                     [](SceneSystem* a, SceneSystem* b) { return a->Order() < b->Order(); });
+}
+
+}  // namespace dangle

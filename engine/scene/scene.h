@@ -1,0 +1,167 @@
+#pragma once
+// The scene: owns its root objects, dispatches lifecycle callbacks, copies templates, destroys
+// objects (at once, at the end of the frame, or after a delay of game time), and hosts per-scene
+// systems. One frame's order is driven by FrameLoop (engine/time).
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/scene/component.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/scene_system.h"
+#include "engine/reflect/type_info.h"
+
+namespace dangle {
+
+struct SceneClock {
+    double time = 0.0;          // game time, seconds since the scene started
+    double realTime = 0.0;      // real time, seconds since program start (never scaled)
+    float deltaTime = 0.0f;     // duration of the current frame
+    float fixedDeltaTime = 0.02f;
+    uint64_t frameCount = 0;    // frames completed
+    uint64_t fixedStepCount = 0;
+    bool inFixedStep = false;
+};
+
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // Objects ---------------------------------------------------------------------------------
+    // A new, empty, active object. Created under `parent` when given.
+    SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
+    // Moves a detached object (one that belongs to no scene, such as a loaded template's tree) into
+    // this scene; it gets its lifecycle callbacks if it is active in the tree.
+    SceneObject* Adopt(std::unique_ptr<SceneObject> object, SceneObject* parent = nullptr);
+
+    // Deep copy of an object tree, including inactive descendants and every component. Handles in
+    // the copy that point into the copied tree are remapped to the copies; all others are kept.
+    // Without a position the copy keeps the template's local placement under `parent`; with one,
+    // the copy is placed at that world position (and rotation). For an active copy, OnCreate and
+    // OnEnable run before this returns.
+    SceneObject* Copy(const SceneObject& original, SceneObject* parent = nullptr,
+                      std::optional<glm::vec3> position = std::nullopt,
+                      std::optional<glm::quat> rotation = std::nullopt);
+    // Copies the component's object and returns the corresponding component of the copy.
+    template <class T>
+    T* Copy(const T& component, SceneObject* parent = nullptr, std::optional<glm::vec3> position = std::nullopt,
+            std::optional<glm::quat> rotation = std::nullopt) {
+        const Component& base = component;
+        SceneObject* copy = Copy(base.Object(), parent, position, rotation);
+        return static_cast<T*>(CorrespondingComponent(base, *copy));
+    }
+    // Detached copy (no scene, no callbacks): used by the content loader for placed templates.
+    static std::unique_ptr<SceneObject> CopyDetached(const SceneObject& original);
+
+    const std::vector<std::unique_ptr<SceneObject>>& Roots() const { return roots_; }
+    SceneObject* FindObject(std::string_view name) const;  // first active object with that name
+    std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag) const;  // active only
+
+    // Every enabled-or-not component of type T on active objects, in hierarchy order.
+    template <class T>
+    std::vector<T*> FindAll() const {
+        std::vector<T*> out;
+        for (const auto& r : roots_)
+            if (!r->IsDestroyed() && r->Active()) {
+                auto part = r->FindAllInTree<T>(false);
+                out.insert(out.end(), part.begin(), part.end());
+            }
+        return out;
+    }
+    template <class T>
+    T* Find() const {
+        for (const auto& r : roots_)
+            if (!r->IsDestroyed() && r->Active())
+                if (T* t = r->FindInTree<T>(false)) return t;
+        return nullptr;
+    }
+
+    // Destruction -------------------------------------------------------------------------------
+    void Destroy(SceneObject* object);                 // at the end of the current frame
+    void Destroy(SceneObject* object, float seconds);  // after that much game time
+    void Destroy(Component* component);
+    void Destroy(Component* component, float seconds);
+    void DestroyNow(SceneObject* object);
+    void DestroyNow(Component* component);
+    void DestroyAll();
+
+    // Systems -------------------------------------------------------------------------------------
+    template <class T, class... Args>
+    T& AddSystem(Args&&... args) {
+        auto sys = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *sys;
+        AddSystemImpl(std::type_index(typeid(T)), std::move(sys));
+        return ref;
+    }
+    template <class T>
+    T* GetSystem() const {
+        auto it = systemsByType_.find(std::type_index(typeid(T)));
+        return it == systemsByType_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+    // The system of type T; created with `T(Scene&)` on first use.
+    template <class T>
+    T& System() {
+        if (T* t = GetSystem<T>()) return *t;
+        return AddSystem<T>(*this);
+    }
+    const std::vector<SceneSystem*>& Systems() const { return systemsOrdered_; }
+
+    // Time and frame phases (called by FrameLoop) -------------------------------------------------
+    SceneClock& Clock() { return clock_; }
+    const SceneClock& Clock() const { return clock_; }
+    void DispatchPhysicsStep();
+    void DispatchFirstFrameAndFrame();
+    void DispatchLateFrame();
+    void EndOfFrame();
+
+    // Callbacks observed by systems that keep state per object (e.g. routines stop with their host).
+    // Each deactivation in the tree bumps the object's epoch.
+    uint64_t DeactivationEpoch(const SceneObject& object) const;
+
+    // Internal: called by SceneObject and Component.
+    void OnActivated(SceneObject& object);
+    void OnDeactivated(SceneObject& object);
+    void OnComponentEnabledChanged(Component& c);
+    void OnComponentAdded(Component& c);
+
+private:
+    friend class SceneObject;
+    using ClonePairs = std::vector<std::pair<const Component*, Component*>>;
+    static std::unique_ptr<SceneObject> CloneTree(const SceneObject& src, CopyContext& ctx, ClonePairs& pairs);
+    static void CopyFields(const ClonePairs& pairs, CopyContext& ctx);
+    void AddSystemImpl(std::type_index type, std::unique_ptr<SceneSystem> sys);
+    static Component* CorrespondingComponent(const Component& original, SceneObject& copyRoot);
+    void ActivateTree(SceneObject& object);
+    void DeactivateTree(SceneObject& object);
+    void MakeLive(Component& c);
+    void MakeNotLive(Component& c);
+    void CreateAndEnable(Component& c);
+    void DestroyObjectNow(SceneObject& object);
+    void DestroyComponentNow(Component& c);
+    void RunDestroyCallbacks(SceneObject& object);
+    void CompactLive();
+
+    std::vector<std::unique_ptr<SceneObject>> roots_;
+    std::vector<Component*> live_;    // enabled components of active objects, in enable order
+    bool liveHasHoles_ = false;
+    struct PendingObject { Handle<SceneObject> object; double due; };
+    struct PendingComponent { Handle<Component> component; double due; };
+    std::vector<PendingObject> pendingObjects_;
+    std::vector<PendingComponent> pendingComponents_;
+    std::unordered_map<std::type_index, SceneSystem*> systemsByType_;
+    std::vector<std::unique_ptr<SceneSystem>> systems_;
+    std::vector<SceneSystem*> systemsOrdered_;
+    std::unordered_map<uint64_t, uint64_t> epochs_;  // object id -> deactivation count
+    SceneClock clock_;
+    std::vector<std::unique_ptr<SceneObject>> graveyardObjects_;
+    std::vector<std::unique_ptr<Component>> graveyardComponents_;
+};
+
+}  // namespace dangle

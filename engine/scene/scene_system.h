@@ -1,0 +1,24 @@
+#pragma once
+// A per-scene service that the frame loop calls at fixed points of every frame (physics, routines,
+// tweens, input, drawing). Systems run in ascending `Order()` within each phase.
+namespace dangle {
+
+class SceneObject;
+
+class SceneSystem {
+public:
+    virtual ~SceneSystem() = default;
+    virtual int Order() const { return 0; }
+    // 1. Start of the frame, before the fixed steps.
+    virtual void PollInput() {}
+    // 2. Inside each fixed step, after the components' OnPhysicsStep.
+    virtual void FixedStep(float dt) {}
+    // 2b. After every system's FixedStep of the same step.
+    virtual void AfterFixedStep() {}
+    // 4. After OnFrame of all components, before OnLateFrame.
+    virtual void AfterFrame() {}
+    // 6. After the end-of-frame destructions.
+    virtual void Draw() {}
+};
+
+}  // namespace dangle

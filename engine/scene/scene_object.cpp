@@ -76,6 +76,15 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
     return raw;
 }
 
+SceneObject* SceneObject::AddChild(std::unique_ptr<SceneObject> child) {
+    if (!child || child->scene_ || child->parent_) return nullptr;
+    if (scene_) return scene_->Adopt(std::move(child), this);
+    SceneObject* raw = child.get();
+    raw->parent_ = this;
+    children_.push_back(std::move(child));
+    return raw;
+}
+
 void SceneObject::SetSceneRecursive(Scene* scene) {
     scene_ = scene;
     for (auto& ch : children_) ch->SetSceneRecursive(scene);

@@ -48,6 +48,9 @@ public:
     // placement stays the same; otherwise the local values stay.
     void SetParent(SceneObject* parent, bool keepWorld = true);
     bool IsDescendantOf(const SceneObject* ancestor) const;
+    // Takes ownership of an object that belongs to no scene and makes it the last child. In a
+    // scene it gets its lifecycle callbacks as a copy would.
+    SceneObject* AddChild(std::unique_ptr<SceneObject> child);
     // A direct child by name, or a descendant by a path of names separated by '/'.
     SceneObject* FindChild(std::string_view path) const;
     // Names of the ancestors and this object joined by '/'.

@@ -1,0 +1,591 @@
+#include "engine/content/content_library.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/scene/layers.h"
+#include "engine/scene/scene.h"
+
+namespace dangle {
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+std::string EscapePointerToken(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out += c;
+    }
+    return out;
+}
+
+std::string Join(const std::string& pointer, const std::string& token) {
+    return pointer + "/" + EscapePointerToken(token);
+}
+std::string Join(const std::string& pointer, size_t index) { return pointer + "/" + std::to_string(index); }
+
+std::optional<std::string> ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return ss.str();
+}
+
+bool ParseIndex(const std::string& token, size_t& out) {
+    if (token.empty() || token.size() > 9) return false;
+    for (char c : token)
+        if (c < '0' || c > '9') return false;
+    out = static_cast<size_t>(std::stoul(token));
+    return true;
+}
+
+}  // namespace
+
+// Reads one file of the content root into objects (or into an asset record) and resolves the
+// references it holds.
+class TemplateLoader : public LoadContext {
+public:
+    TemplateLoader(ContentLibrary& lib, std::string file, std::vector<ContentError>& errors)
+        : lib_(lib), file_(std::move(file)), errors_(errors) {}
+
+    bool Failed() const { return failed_; }
+
+    void Error(const std::string& pointer, const std::string& problem) override {
+        errors_.push_back({file_, pointer.empty() ? "/" : pointer, problem});
+        failed_ = true;
+    }
+
+    std::unique_ptr<SceneObject> BuildRoot(const json& j) {
+        auto root = BuildNode(j, "", true);
+        if (!root) return nullptr;
+        // Second pass: fields (references can point anywhere in the finished tree).
+        for (auto& p : pending_) LoadComponentFields(*p.component, *p.node, p.pointer);
+        for (auto& s : sets_) ApplySet(*s.placedRoot, *s.node, s.pointer);
+        return root;
+    }
+
+    bool LoadAssetFields(const StructInfo& type, void* dst, const json& j) {
+        return LoadStructFields(type, dst, j, *this, "");
+    }
+
+    bool ResolveRef(const json& j, const std::string& pointer, Ref& out) override {
+        if (!j.is_object() || (!j.contains("ref") && !j.contains("template"))) {
+            Error(pointer, "expected a reference ({\"ref\": ...} or {\"template\": ...}), got " + JsonTypeName(j));
+            return false;
+        }
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (it.key() != "ref" && it.key() != "template") {
+                Error(Join(pointer, it.key()), "unknown key \"" + it.key() + "\" in a reference");
+                return false;
+            }
+        const SceneObject* base = root_;
+        std::string path = "/";
+        if (j.contains("template")) {
+            if (!j["template"].is_string()) {
+                Error(Join(pointer, "template"), "expected string, got " + JsonTypeName(j["template"]));
+                return false;
+            }
+            const std::string tpl = j["template"].get<std::string>();
+            std::string problem;
+            auto resolved = lib_.ResolvePath(tpl, problem);
+            if (!resolved) {
+                Error(Join(pointer, "template"), problem);
+                return false;
+            }
+            const std::string key = fs::path(tpl).lexically_normal().generic_string();
+            if (key == file_ && root_) {
+                base = root_;
+            } else if (auto it = lib_.inProgress_.find(key); it != lib_.inProgress_.end()) {
+                base = it->second;  // a reference (not a placement) back to a file still loading
+            } else {
+                base = lib_.LoadTemplateInternal(key, errors_);
+                if (!base) {
+                    Error(Join(pointer, "template"), "referenced template \"" + key + "\" has problems");
+                    return false;
+                }
+            }
+        } else if (!root_) {
+            Error(pointer, "an asset has no objects to refer to; use {\"template\": ...}");
+            return false;
+        }
+        if (j.contains("ref")) {
+            if (!j["ref"].is_string()) {
+                Error(Join(pointer, "ref"), "expected string, got " + JsonTypeName(j["ref"]));
+                return false;
+            }
+            path = j["ref"].get<std::string>();
+        }
+        return Walk(base, path, pointer, out);
+    }
+
+    std::shared_ptr<void> LoadAsset(const json& j, const StructInfo& type, const std::string& pointer) override {
+        std::string path;
+        if (j.is_string()) path = j.get<std::string>();
+        else if (j.is_object() && j.size() == 1 && j.contains("asset") && j["asset"].is_string())
+            path = j["asset"].get<std::string>();
+        else {
+            Error(pointer, "expected an asset path, got " + JsonTypeName(j));
+            return nullptr;
+        }
+        std::string problem;
+        if (!lib_.ResolvePath(path, problem)) {
+            Error(pointer, problem);
+            return nullptr;
+        }
+        auto value = lib_.LoadAssetRaw(path, type, &errors_);
+        if (!value) Error(pointer, "asset \"" + fs::path(path).lexically_normal().generic_string() + "\" has problems");
+        return value;
+    }
+
+private:
+    struct Pending {
+        Component* component;
+        const json* node;
+        std::string pointer;
+    };
+    struct PendingSet {
+        SceneObject* placedRoot;
+        const json* node;
+        std::string pointer;
+    };
+
+    bool Walk(const SceneObject* base, const std::string& path, const std::string& pointer, Ref& out) {
+        const SceneObject* cur = base;
+        Component* comp = nullptr;
+        std::vector<std::string> tokens;
+        {
+            std::string tok;
+            std::istringstream ss(path);
+            while (std::getline(ss, tok, '/'))
+                if (!tok.empty()) tokens.push_back(tok);
+        }
+        auto dangling = [&] {
+            Error(Join(pointer, "ref"), "dangling reference \"" + path + "\"");
+            return false;
+        };
+        for (size_t i = 0; i < tokens.size(); i += 2) {
+            size_t index = 0;
+            if (i + 1 >= tokens.size() || !ParseIndex(tokens[i + 1], index)) return dangling();
+            if (tokens[i] == "children") {
+                if (comp || index >= cur->ChildCount()) return dangling();
+                cur = cur->Child(index);
+            } else if (tokens[i] == "components") {
+                if (comp || index >= cur->Components().size() || i + 2 != tokens.size()) return dangling();
+                comp = cur->Components()[index].get();
+            } else {
+                return dangling();
+            }
+        }
+        out.object = const_cast<SceneObject*>(cur);
+        out.component = comp;
+        return true;
+    }
+
+    std::unique_ptr<SceneObject> BuildNode(const json& j, const std::string& ptr, bool isRoot) {
+        if (!j.is_object()) {
+            Error(ptr, "expected an object node, got " + JsonTypeName(j));
+            return nullptr;
+        }
+        static const std::set<std::string> keys = {"name",     "active",     "tag",      "layer", "position",
+                                                   "rotation", "scale",      "components", "children",
+                                                   "template", "set",        "comment"};
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (!keys.count(it.key())) Error(Join(ptr, it.key()), "unknown key \"" + it.key() + "\"");
+
+        std::unique_ptr<SceneObject> obj;
+        if (j.contains("template")) {
+            obj = Place(j, ptr);
+            if (!obj) return nullptr;
+        } else {
+            if (j.contains("set")) Error(Join(ptr, "set"), "\"set\" is only allowed on a node that places a template");
+            obj = std::make_unique<SceneObject>("Object");
+        }
+        if (isRoot) {
+            root_ = obj.get();
+            lib_.inProgress_[file_] = root_;
+        }
+        ApplyProps(*obj, j, ptr);
+
+        if (j.contains("components")) {
+            const json& cs = j["components"];
+            const std::string cptr = Join(ptr, "components");
+            if (!cs.is_array()) {
+                Error(cptr, "expected a list of components, got " + JsonTypeName(cs));
+            } else {
+                for (size_t i = 0; i < cs.size(); ++i) AddComponent(*obj, cs[i], Join(cptr, i));
+            }
+        }
+        if (j.contains("children")) {
+            const json& ch = j["children"];
+            const std::string chptr = Join(ptr, "children");
+            if (!ch.is_array()) {
+                Error(chptr, "expected a list of nodes, got " + JsonTypeName(ch));
+            } else {
+                for (size_t i = 0; i < ch.size(); ++i) {
+                    auto child = BuildNode(ch[i], Join(chptr, i), false);
+                    if (child) obj->AddChild(std::move(child));
+                }
+            }
+        }
+        return obj;
+    }
+
+    std::unique_ptr<SceneObject> Place(const json& j, const std::string& ptr) {
+        const std::string tptr = Join(ptr, "template");
+        if (!j["template"].is_string()) {
+            Error(tptr, "expected string, got " + JsonTypeName(j["template"]));
+            return nullptr;
+        }
+        const std::string tpl = j["template"].get<std::string>();
+        std::string problem;
+        if (!lib_.ResolvePath(tpl, problem)) {
+            Error(tptr, problem);
+            return nullptr;
+        }
+        const std::string key = fs::path(tpl).lexically_normal().generic_string();
+        for (const auto& s : lib_.includeStack_)
+            if (s == key) {
+                Error(tptr, "template \"" + key + "\" includes itself");
+                return nullptr;
+            }
+        const SceneObject* proto = lib_.LoadTemplateInternal(key, errors_);
+        if (!proto) {
+            Error(tptr, "placed template \"" + key + "\" has problems");
+            return nullptr;
+        }
+        auto copy = Scene::CopyDetached(*proto);
+        if (j.contains("set")) sets_.push_back({copy.get(), &j["set"], Join(ptr, "set")});
+        return copy;
+    }
+
+    void ApplyProps(SceneObject& obj, const json& j, const std::string& ptr) {
+        if (j.contains("name")) {
+            if (j["name"].is_string()) obj.SetName(j["name"].get<std::string>());
+            else Error(Join(ptr, "name"), "expected string, got " + JsonTypeName(j["name"]));
+        }
+        if (j.contains("active")) {
+            if (j["active"].is_boolean()) obj.SetActive(j["active"].get<bool>());
+            else Error(Join(ptr, "active"), "expected bool, got " + JsonTypeName(j["active"]));
+        }
+        if (j.contains("tag")) {
+            const json& t = j["tag"];
+            if (!t.is_string()) {
+                Error(Join(ptr, "tag"), "expected string, got " + JsonTypeName(t));
+            } else {
+                const json& tags = lib_.Settings().contains("tags") ? lib_.Settings()["tags"] : json::array();
+                bool known = tags.empty();
+                for (const auto& k : tags)
+                    if (k == t) known = true;
+                if (known) obj.SetTag(t.get<std::string>());
+                else Error(Join(ptr, "tag"), "unknown tag \"" + t.get<std::string>() + "\"");
+            }
+        }
+        if (j.contains("layer")) {
+            const json& l = j["layer"];
+            if (!l.is_string()) {
+                Error(Join(ptr, "layer"), "expected layer name, got " + JsonTypeName(l));
+            } else {
+                const int layer = Layers::NameToLayer(l.get<std::string>());
+                if (layer < 0) Error(Join(ptr, "layer"), "unknown layer \"" + l.get<std::string>() + "\"");
+                else obj.SetLayer(layer);
+            }
+        }
+        glm::vec3 v;
+        if (j.contains("position") && CodecFor<glm::vec3>().Load(&v, j["position"], *this, Join(ptr, "position")))
+            obj.GetTransform().SetLocalPosition(v);
+        glm::quat q;
+        if (j.contains("rotation") && CodecFor<glm::quat>().Load(&q, j["rotation"], *this, Join(ptr, "rotation")))
+            obj.GetTransform().SetLocalRotation(q);
+        if (j.contains("scale") && CodecFor<glm::vec3>().Load(&v, j["scale"], *this, Join(ptr, "scale")))
+            obj.GetTransform().SetLocalScale(v);
+    }
+
+    void AddComponent(SceneObject& obj, const json& cj, const std::string& ptr) {
+        if (!cj.is_object()) {
+            Error(ptr, "expected a component object, got " + JsonTypeName(cj));
+            return;
+        }
+        if (!cj.contains("type") || !cj["type"].is_string()) {
+            Error(ptr, "component has no \"type\"");
+            return;
+        }
+        const std::string type = cj["type"].get<std::string>();
+        const TypeInfo* ti = TypeRegistry::Find(type);
+        if (!ti || !ti->create) {
+            Error(Join(ptr, "type"), "unknown component type \"" + type + "\"");
+            return;
+        }
+        std::unique_ptr<Component> c = ti->create();
+        if (cj.contains("enabled")) {
+            if (cj["enabled"].is_boolean()) c->SetEnabled(cj["enabled"].get<bool>());
+            else Error(Join(ptr, "enabled"), "expected bool, got " + JsonTypeName(cj["enabled"]));
+        }
+        Component* raw = obj.AddComponent(std::move(c));
+        pending_.push_back({raw, &cj, ptr});
+    }
+
+    void LoadComponentFields(Component& c, const json& cj, const std::string& ptr) {
+        const TypeInfo& ti = c.Type();
+        for (auto it = cj.begin(); it != cj.end(); ++it) {
+            if (it.key() == "type" || it.key() == "enabled") continue;
+            const FieldInfo* f = ti.FindField(it.key());
+            if (!f) {
+                Error(Join(ptr, it.key()), "unknown field \"" + it.key() + "\" of " + ti.name);
+                continue;
+            }
+            f->codec->Load(ti.FieldAddress(*f, c), it.value(), *this, Join(ptr, it.key()));
+        }
+    }
+
+    void ApplySet(SceneObject& placed, const json& sj, const std::string& ptr) {
+        if (!sj.is_object()) {
+            Error(ptr, "expected an object of overrides, got " + JsonTypeName(sj));
+            return;
+        }
+        for (auto it = sj.begin(); it != sj.end(); ++it) {
+            const std::string& key = it.key();
+            const std::string kptr = Join(ptr, key);
+            std::string childPath, type = key;
+            if (auto colon = key.rfind(':'); colon != std::string::npos) {
+                childPath = key.substr(0, colon);
+                type = key.substr(colon + 1);
+            }
+            SceneObject* target = childPath.empty() ? &placed : placed.FindChild(childPath);
+            if (!target) {
+                Error(kptr, "placed template has no child \"" + childPath + "\"");
+                continue;
+            }
+            Component* comp = nullptr;
+            for (const auto& c : target->Components())
+                if (c->Type().name == type) {
+                    comp = c.get();
+                    break;
+                }
+            if (!comp) {
+                Error(kptr, "no component " + type + " on \"" + (childPath.empty() ? placed.Name() : childPath) + "\"");
+                continue;
+            }
+            if (!it.value().is_object()) {
+                Error(kptr, "expected an object of fields, got " + JsonTypeName(it.value()));
+                continue;
+            }
+            if (it.value().contains("enabled")) {
+                if (it.value()["enabled"].is_boolean()) comp->SetEnabled(it.value()["enabled"].get<bool>());
+                else Error(Join(kptr, "enabled"), "expected bool, got " + JsonTypeName(it.value()["enabled"]));
+            }
+            if (it.value().contains("type")) Error(Join(kptr, "type"), "an override cannot change the component type");
+            LoadComponentFields(*comp, it.value(), kptr);
+        }
+    }
+
+    ContentLibrary& lib_;
+    std::string file_;
+    std::vector<ContentError>& errors_;
+    SceneObject* root_ = nullptr;
+    bool failed_ = false;
+    std::vector<Pending> pending_;
+    std::vector<PendingSet> sets_;
+};
+
+}  // namespace dangle
+
+namespace dangle {
+
+ContentLibrary::ContentLibrary(fs::path root) {
+    std::error_code ec;
+    fs::path abs = fs::absolute(root, ec);
+    fs::path canon = fs::weakly_canonical(abs, ec);
+    root_ = ec ? abs : canon;
+}
+
+ContentLibrary::~ContentLibrary() = default;
+
+std::optional<fs::path> ContentLibrary::ResolvePath(const std::string& path, std::string& problem) const {
+    if (path.empty()) {
+        problem = "empty path";
+        return std::nullopt;
+    }
+    const fs::path p(path);
+    if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) {
+        problem = "path \"" + path + "\" is absolute; content paths are relative to the content root";
+        return std::nullopt;
+    }
+    const fs::path norm = p.lexically_normal();
+    if (norm.empty() || *norm.begin() == "..") {
+        problem = "path \"" + path + "\" leaves the content root";
+        return std::nullopt;
+    }
+    const fs::path full = root_ / norm;
+    std::error_code ec;
+    if (!fs::exists(full, ec)) {
+        // A dangling link is still a link that may point outside; report it as missing either way.
+        problem = "file \"" + norm.generic_string() + "\" not found";
+        return std::nullopt;
+    }
+    const fs::path canon = fs::canonical(full, ec);
+    if (ec) {
+        problem = "file \"" + norm.generic_string() + "\" cannot be resolved: " + ec.message();
+        return std::nullopt;
+    }
+    const fs::path rel = canon.lexically_relative(root_);
+    if (rel.empty() || *rel.begin() == "..") {
+        problem = "path \"" + path + "\" leads outside the content root (through a link)";
+        return std::nullopt;
+    }
+    if (!fs::is_regular_file(canon, ec)) {
+        problem = "\"" + norm.generic_string() + "\" is not a file";
+        return std::nullopt;
+    }
+    return canon;
+}
+
+std::optional<json> ContentLibrary::LoadJson(const std::string& path, std::vector<ContentError>* errors) {
+    std::vector<ContentError> local;
+    auto& errs = errors ? *errors : local;
+    const std::string key = fs::path(path).lexically_normal().generic_string();
+    std::string problem;
+    auto full = ResolvePath(path, problem);
+    if (!full) {
+        errs.push_back({key.empty() ? path : key, "/", problem});
+        return std::nullopt;
+    }
+    auto text = ReadFile(*full);
+    if (!text) {
+        errs.push_back({key, "/", "cannot read the file"});
+        return std::nullopt;
+    }
+    try {
+        return json::parse(*text);
+    } catch (const json::parse_error& e) {
+        // Turn the byte offset into a line and column for the designer.
+        size_t line = 1, col = 1;
+        for (size_t i = 0; i + 1 < e.byte && i < text->size(); ++i) {
+            if ((*text)[i] == '\n') {
+                ++line;
+                col = 1;
+            } else {
+                ++col;
+            }
+        }
+        std::string what = e.what();
+        if (auto pos = what.find("syntax error"); pos != std::string::npos) what = what.substr(pos);
+        if (auto a = what.find("; last read: '"); a != std::string::npos) {
+            auto b = what.find("'; ", a + 14);
+            what.erase(a, b == std::string::npos ? std::string::npos : b + 1 - a);
+        }
+        errs.push_back({key, "/", "invalid JSON at line " + std::to_string(line) + ", column " + std::to_string(col) +
+                                      ": " + what});
+        return std::nullopt;
+    }
+}
+
+const nlohmann::json& ContentLibrary::Settings() {
+    if (!settings_) {
+        std::error_code ec;
+        if (fs::exists(root_ / "settings.json", ec)) {
+            auto j = LoadJson("settings.json", &lastErrors_);
+            settings_ = (j && j->is_object()) ? *j : json::object();
+        } else {
+            settings_ = json::object();
+        }
+    }
+    return *settings_;
+}
+
+void ContentLibrary::ApplyLayers() {
+    const json& s = Settings();
+    if (!s.contains("layers") || !s["layers"].is_object()) return;
+    for (auto it = s["layers"].begin(); it != s["layers"].end(); ++it) {
+        size_t index = 0;
+        if (ParseIndex(it.key(), index) && index < static_cast<size_t>(Layers::COUNT) && it.value().is_string())
+            Layers::Define(static_cast<int>(index), it.value().get<std::string>());
+    }
+}
+
+const SceneObject* ContentLibrary::LoadTemplate(const std::string& path, std::vector<ContentError>* errors) {
+    lastErrors_.clear();
+    static bool layersApplied = false;
+    if (!layersApplied) {
+        ApplyLayers();
+        layersApplied = true;
+    }
+    const std::string key = fs::path(path).lexically_normal().generic_string();
+    const SceneObject* result = LoadTemplateInternal(key.empty() ? path : key, lastErrors_);
+    if (errors) errors->insert(errors->end(), lastErrors_.begin(), lastErrors_.end());
+    return result;
+}
+
+const SceneObject* ContentLibrary::LoadTemplateInternal(const std::string& key, std::vector<ContentError>& errors) {
+    if (auto it = templates_.find(key); it != templates_.end()) {
+        errors.insert(errors.end(), it->second.errors.begin(), it->second.errors.end());
+        return it->second.ok ? it->second.root.get() : nullptr;
+    }
+    TemplateEntry entry;
+    auto j = LoadJson(key, &entry.errors);
+    if (j) {
+        includeStack_.push_back(key);
+        TemplateLoader loader(*this, key, entry.errors);
+        entry.root = loader.BuildRoot(*j);
+        includeStack_.pop_back();
+        inProgress_.erase(key);
+        entry.ok = entry.root && !loader.Failed();
+    }
+    errors.insert(errors.end(), entry.errors.begin(), entry.errors.end());
+    auto& stored = templates_[key] = std::move(entry);
+    return stored.ok ? stored.root.get() : nullptr;
+}
+
+std::shared_ptr<void> ContentLibrary::LoadAssetRaw(const std::string& path, const StructInfo& type,
+                                                   std::vector<ContentError>* errors) {
+    std::vector<ContentError> local;
+    auto& errs = errors ? *errors : local;
+    const std::string key = fs::path(path).lexically_normal().generic_string();
+    if (auto it = assets_.find(key); it != assets_.end()) {
+        if (it->second.value && it->second.type != &type) {
+            errs.push_back({key, "/type", "asset is a " + it->second.type->name + ", expected " + type.name});
+            return nullptr;
+        }
+        errs.insert(errs.end(), it->second.errors.begin(), it->second.errors.end());
+        return it->second.value;
+    }
+    AssetEntry entry;
+    entry.type = &type;
+    auto j = LoadJson(key, &entry.errors);
+    if (j) {
+        if (!j->is_object()) {
+            entry.errors.push_back({key, "/", "expected an asset object, got " + JsonTypeName(*j)});
+        } else if (!j->contains("type") || !(*j)["type"].is_string()) {
+            entry.errors.push_back({key, "/type", "asset has no \"type\""});
+        } else if ((*j)["type"].get<std::string>() != type.name) {
+            entry.errors.push_back(
+                {key, "/type", "asset is a " + (*j)["type"].get<std::string>() + ", expected " + type.name});
+        } else {
+            std::shared_ptr<void> value = type.createShared();
+            TemplateLoader loader(*this, key, entry.errors);
+            if (loader.LoadAssetFields(type, value.get(), *j) && !loader.Failed()) entry.value = value;
+        }
+    }
+    errs.insert(errs.end(), entry.errors.begin(), entry.errors.end());
+    auto& stored = assets_[key] = std::move(entry);
+    return stored.value;
+}
+
+namespace {
+ContentLibrary* g_default = nullptr;
+}
+
+ContentLibrary& ContentLibrary::Default() {
+    if (g_default) return *g_default;
+    static ContentLibrary builtIn(DANGLE_CONTENT_DIR);
+    return builtIn;
+}
+
+void ContentLibrary::SetDefault(ContentLibrary* library) { g_default = library; }
+
+}  // namespace dangle

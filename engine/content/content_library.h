@@ -1,0 +1,88 @@
+#pragma once
+// Loads content files: templates (object trees kept as inactive prototypes outside any scene),
+// assets (shared data records) and the settings file. See FORMAT.md.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/reflect/type_info.h"
+#include "engine/scene/scene_object.h"
+
+namespace dangle {
+
+struct ContentError {
+    std::string file;     // relative to the content root
+    std::string pointer;  // JSON pointer inside the file ("/" for the whole file)
+    std::string problem;
+    std::string ToString() const { return file + ": " + pointer + ": " + problem; }
+};
+
+class ContentLibrary {
+public:
+    explicit ContentLibrary(std::filesystem::path root);
+    ~ContentLibrary();
+    ContentLibrary(const ContentLibrary&) = delete;
+    ContentLibrary& operator=(const ContentLibrary&) = delete;
+
+    const std::filesystem::path& Root() const { return root_; }
+
+    // The prototype root of a template file, loaded once; nullptr when the file (or a file it
+    // needs) has problems, which are then in `errors` (when given) and in LastErrors().
+    const SceneObject* LoadTemplate(const std::string& path, std::vector<ContentError>* errors = nullptr);
+
+    template <class A>
+    AssetRef<A> LoadAsset(const std::string& path, std::vector<ContentError>* errors = nullptr) {
+        return std::static_pointer_cast<const A>(LoadAssetRaw(path, StructOf<A>(), errors));
+    }
+    std::shared_ptr<void> LoadAssetRaw(const std::string& path, const StructInfo& type,
+                                       std::vector<ContentError>* errors = nullptr);
+
+    // A JSON file of the content root as it stands (for settings and indexes).
+    std::optional<nlohmann::json> LoadJson(const std::string& path, std::vector<ContentError>* errors = nullptr);
+
+    // settings.json, read once ({} when it is missing). Its "layers" define the named layers.
+    const nlohmann::json& Settings();
+    // Reads the "layers" of settings.json into Layers.
+    void ApplyLayers();
+
+    // Problems of the last load call.
+    const std::vector<ContentError>& LastErrors() const { return lastErrors_; }
+
+    // Checks a path of a content file: relative, inside the root once resolved (links included).
+    // Returns the absolute path, or a problem.
+    std::optional<std::filesystem::path> ResolvePath(const std::string& path, std::string& problem) const;
+
+    // The library of the game's own content (DANGLE_CONTENT_DIR unless replaced).
+    static ContentLibrary& Default();
+    static void SetDefault(ContentLibrary* library);  // nullptr restores the built-in one
+
+private:
+    friend class TemplateLoader;
+    struct TemplateEntry {
+        std::unique_ptr<SceneObject> root;
+        std::vector<ContentError> errors;
+        bool ok = false;
+    };
+    struct AssetEntry {
+        std::shared_ptr<void> value;
+        const StructInfo* type = nullptr;
+        std::vector<ContentError> errors;
+    };
+
+    const SceneObject* LoadTemplateInternal(const std::string& path, std::vector<ContentError>& errors);
+
+    std::filesystem::path root_;
+    std::map<std::string, TemplateEntry> templates_;
+    std::map<std::string, SceneObject*> inProgress_;
+    std::vector<std::string> includeStack_;
+    std::map<std::string, AssetEntry> assets_;
+    std::optional<nlohmann::json> settings_;
+    std::vector<ContentError> lastErrors_;
+};
+
+}  // namespace dangle

@@ -1,0 +1,218 @@
+#include "engine/content/content_library.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/scene/layers.h"
+#include "engine/scene/scene.h"
+
+namespace dangle {
+
+enum class Shade { None, Red, Blue };
+DANGLE_ENUM_INFO(Shade, "colour", {Shade::None, "None"}, {Shade::Red, "Red"}, {Shade::Blue, "Blue"})
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Settings {
+    static constexpr const char* TYPE_NAME = "TestSettings";
+    static void Reflect(FieldBuilder<Settings>& b) { b.Field("distance", &Settings::distance).Field("count", &Settings::count); }
+    float distance = 0;
+    int count = 0;
+};
+
+struct Pair {
+    static constexpr const char* TYPE_NAME = "TestPair";
+    static void Reflect(FieldBuilder<Pair>& b) { b.Field("a", &Pair::a).Field("shade", &Pair::shade); }
+    Handle<SceneObject> a;
+    Shade shade = Shade::None;
+};
+
+class Widget : public Component {
+    DANGLE_COMPONENT(Widget)
+public:
+    static void Reflect(FieldBuilder<Widget>& b) {
+        b.Field("count", &Widget::count)
+            .Field("speed", &Widget::speed)
+            .Field("label", &Widget::label)
+            .Field("shade", &Widget::shade)
+            .Field("target", &Widget::target)
+            .Field("peer", &Widget::peer)
+            .Field("prefab", &Widget::prefab)
+            .Field("settings", &Widget::settings)
+            .Field("pairs", &Widget::pairs)
+            .Field("offsets", &Widget::offsets);
+    }
+    int count = 0;
+    float speed = 0;
+    std::string label;
+    Shade shade = Shade::None;
+    Handle<SceneObject> target;
+    Handle<Widget> peer;
+    Handle<SceneObject> prefab;
+    AssetRef<Settings> settings;
+    std::vector<Pair> pairs;
+    std::vector<glm::vec3> offsets;
+};
+
+class ContentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TypeRegistry::Register<Widget>();
+        root_ = fs::temp_directory_path() / ("dangle_content_" + std::to_string(::getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "templates");
+        Write("settings.json", R"({"layers": {"0": "Default", "8": "Rope"}, "tags": ["Untagged", "Ball"]})");
+        Write("assets/settings.json", R"({"type": "TestSettings", "distance": 5, "count": 10})");
+        Write("templates/seg.json", R"({"name": "Seg", "layer": "Rope", "components": [{"type": "Widget", "count": 1}],
+                                        "children": [{"name": "Collider"}]})");
+        lib_ = std::make_unique<ContentLibrary>(root_);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+    void Write(const std::string& rel, const std::string& text) {
+        fs::create_directories((root_ / rel).parent_path());
+        std::ofstream(root_ / rel) << text;
+    }
+    std::vector<std::string> ErrorsOf(const std::string& rel) {
+        std::vector<ContentError> errors;
+        const SceneObject* r = lib_->LoadTemplate(rel, &errors);
+        std::vector<std::string> out;
+        for (auto& e : errors) out.push_back(e.ToString());
+        if (!errors.empty()) {
+            EXPECT_EQ(r, nullptr);
+        }
+        return out;
+    }
+
+    fs::path root_;
+    std::unique_ptr<ContentLibrary> lib_;
+};
+
+TEST_F(ContentTest, LoadsFieldsReferencesPlacementsAndAssets) {
+    Write("levels/a.json", R"({
+      "name": "Level", "tag": "Ball",
+      "components": [{"type": "Widget", "count": 3, "speed": 1.5, "label": "x'; DROP", "shade": "Red",
+                      "target": {"ref": "/children/1"}, "peer": {"ref": "/children/0"},
+                      "prefab": {"template": "templates/seg.json"}, "settings": "assets/settings.json",
+                      "pairs": [{"a": {"ref": "/children/0/children/0"}, "shade": "Blue"}],
+                      "offsets": [[1, 2, 3]]}],
+      "children": [
+        {"template": "templates/seg.json", "name": "Placed", "position": [1, 2, 0],
+         "set": {"Widget": {"count": 7, "target": {"ref": "/"}}}},
+        {"name": "Plain", "active": false, "rotation": [0, 0, 90], "scale": [2, 2, 2]}
+      ]})");
+    std::vector<ContentError> errors;
+    const SceneObject* level = lib_->LoadTemplate("levels/a.json", &errors);
+    ASSERT_TRUE(errors.empty()) << errors[0].ToString();
+    ASSERT_NE(level, nullptr);
+    const Widget* w = level->Get<Widget>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->count, 3);
+    EXPECT_FLOAT_EQ(w->speed, 1.5f);
+    EXPECT_EQ(w->label, "x'; DROP");
+    EXPECT_EQ(w->shade, Shade::Red);
+    EXPECT_EQ(w->target.Get(), level->Child(1));
+    const SceneObject* placed = level->Child(0);
+    EXPECT_EQ(placed->Name(), "Placed");
+    EXPECT_EQ(placed->Layer(), 8);
+    EXPECT_EQ(w->peer.Get(), placed->Get<Widget>());
+    EXPECT_EQ(placed->Get<Widget>()->count, 7);
+    EXPECT_EQ(placed->Get<Widget>()->target.Get(), level);
+    EXPECT_EQ(w->prefab->Name(), "Seg");
+    EXPECT_EQ(w->prefab.Get(), lib_->LoadTemplate("templates/seg.json"));
+    ASSERT_TRUE(w->settings);
+    EXPECT_EQ(w->settings->count, 10);
+    ASSERT_EQ(w->pairs.size(), 1u);
+    EXPECT_EQ(w->pairs[0].a.Get(), placed->Child(0));
+    EXPECT_EQ(w->pairs[0].shade, Shade::Blue);
+    EXPECT_EQ(w->offsets.at(0), glm::vec3(1, 2, 3));
+    EXPECT_FALSE(level->Child(1)->Active());
+    EXPECT_NEAR(level->Child(1)->GetTransform().LocalEulerAngles().z, 90.0f, 1e-3f);
+
+    // Copying the level into a scene remaps references inside it and keeps the prototype link.
+    Scene scene;
+    SceneObject* copy = scene.Copy(*level);
+    const Widget* cw = copy->Get<Widget>();
+    EXPECT_EQ(cw->target.Get(), copy->Child(1));
+    EXPECT_EQ(cw->prefab.Get(), w->prefab.Get());
+    EXPECT_EQ(cw->settings, w->settings);
+}
+
+struct BrokenCase {
+    const char* name;
+    const char* level;
+    std::vector<std::string> expected;
+};
+
+class ContentErrorTest : public ContentTest, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(ContentErrorTest, NamesFilePointerAndProblem) {
+    const BrokenCase& c = GetParam();
+    Write("levels/broken.json", c.level);
+    EXPECT_EQ(ErrorsOf("levels/broken.json"), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ContentErrorTest,
+    ::testing::Values(
+        BrokenCase{"UnknownComponentType", R"({"components": [{"type": "Widgit"}]})",
+                   {"levels/broken.json: /components/0/type: unknown component type \"Widgit\""}},
+        BrokenCase{"UnknownField", R"({"components": [{"type": "Widget", "cuont": 1}]})",
+                   {"levels/broken.json: /components/0/cuont: unknown field \"cuont\" of Widget"}},
+        BrokenCase{"WrongValueType", R"({"components": [{"type": "Widget", "count": "three"}]})",
+                   {"levels/broken.json: /components/0/count: expected int, got string"}},
+        BrokenCase{"UnknownEnumName", R"({"children": [{}, {}, {}, {"components": [{"type": "Widget", "shade": "Purpel"}]}]})",
+                   {"levels/broken.json: /children/3/components/0/shade: unknown colour \"Purpel\""}},
+        BrokenCase{"DanglingReference", R"({"components": [{"type": "Widget", "target": {"ref": "/children/9"}}]})",
+                   {"levels/broken.json: /components/0/target/ref: dangling reference \"/children/9\""}},
+        BrokenCase{"ComponentMissingOnTarget", R"({"components": [{"type": "Widget", "peer": {"ref": "/children/0"}}], "children": [{}]})",
+                   {"levels/broken.json: /components/0/peer: referenced object has no Widget"}},
+        BrokenCase{"PathOutsideRoot", R"({"children": [{"template": "../outside.json"}]})",
+                   {"levels/broken.json: /children/0/template: path \"../outside.json\" leaves the content root"}},
+        BrokenCase{"AbsolutePath", R"({"components": [{"type": "Widget", "prefab": {"template": "/etc/passwd"}}]})",
+                   {"levels/broken.json: /components/0/prefab/template: path \"/etc/passwd\" is absolute; content paths are relative to the content root"}},
+        BrokenCase{"IncludesItself", R"({"children": [{"template": "levels/broken.json"}]})",
+                   {"levels/broken.json: /children/0/template: template \"levels/broken.json\" includes itself"}},
+        BrokenCase{"UnknownLayerAndTag", R"({"layer": "Rop", "tag": "Bal"})",
+                   {"levels/broken.json: /tag: unknown tag \"Bal\"", "levels/broken.json: /layer: unknown layer \"Rop\""}},
+        BrokenCase{"SeveralProblemsAllReported",
+                   R"({"components": [{"type": "Widget", "count": 1.5, "speed": true}], "children": [{"nmae": "x"}]})",
+                   {"levels/broken.json: /children/0/nmae: unknown key \"nmae\"",
+                    "levels/broken.json: /components/0/count: expected int, got float",
+                    "levels/broken.json: /components/0/speed: expected float, got bool"}},
+        BrokenCase{"InvalidJson", "{\n  \"name\": \"x\",\n  oops\n}",
+                   {"levels/broken.json: /: invalid JSON at line 3, column 3: syntax error while parsing object key - invalid literal; expected string literal"}},
+        BrokenCase{"WrongAssetType", R"({"components": [{"type": "Widget", "settings": "templates/seg.json"}]})",
+                   {"templates/seg.json: /type: asset has no \"type\"",
+                    "levels/broken.json: /components/0/settings: asset \"templates/seg.json\" has problems"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ContentTest, IncludeCycleThroughAnotherFileIsReported) {
+    Write("templates/a.json", R"({"children": [{"template": "templates/b.json"}]})");
+    Write("templates/b.json", R"({"children": [{"template": "templates/a.json"}]})");
+    auto errors = ErrorsOf("templates/a.json");
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0], "templates/b.json: /children/0/template: template \"templates/a.json\" includes itself");
+}
+
+TEST_F(ContentTest, LinkPointingOutsideTheRootIsRefused) {
+    const fs::path outside = root_.string() + "_outside.json";
+    std::ofstream(outside) << R"({"name": "Evil"})";
+    fs::create_symlink(outside, root_ / "templates/link.json");
+    Write("levels/l.json", R"({"children": [{"template": "templates/link.json"}]})");
+    EXPECT_EQ(ErrorsOf("levels/l.json"),
+              std::vector<std::string>{"levels/l.json: /children/0/template: path \"templates/link.json\" leads "
+                                       "outside the content root (through a link)"});
+    fs::remove(outside);
+}
+
+TEST_F(ContentTest, MissingFileIsAnErrorNotACrash) {
+    EXPECT_EQ(ErrorsOf("levels/none.json"), std::vector<std::string>{"levels/none.json: /: file \"levels/none.json\" not found"});
+}
+
+}  // namespace
+}  // namespace dangle

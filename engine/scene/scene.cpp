@@ -5,7 +5,16 @@
 
 namespace dangle {
 
-Scene::Scene() = default;
+namespace {
+Scene* g_current = nullptr;
+}
+
+Scene* Scene::Current() { return g_current; }
+void Scene::SetCurrent(Scene* scene) { g_current = scene; }
+
+Scene::Scene() {
+    if (!g_current) g_current = this;
+}
 
 Scene::~Scene() {
     DestroyAll();
@@ -15,6 +24,7 @@ Scene::~Scene() {
     systemsOrdered_.clear();
     systemsByType_.clear();
     while (!systems_.empty()) systems_.pop_back();
+    if (g_current == this) g_current = nullptr;
 }
 
 // ---- objects -----------------------------------------------------------------------------------

@@ -34,6 +34,11 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
+    // The scene that game code treats as the loaded one: the first scene created, until it is
+    // destroyed or another is made current.
+    static Scene* Current();
+    static void SetCurrent(Scene* scene);
+
     // Objects ---------------------------------------------------------------------------------
     // A new, empty, active object. Created under `parent` when given.
     SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);

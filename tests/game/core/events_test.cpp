@@ -1,0 +1,105 @@
+#include "game/core/events.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/services/log.h"
+
+namespace dangle {
+namespace {
+
+// Each test uses its own singleton type so that cached state never leaks between tests.
+template <int N>
+class Hub : public Singleton<Hub<N>> {
+public:
+    static constexpr const char* TYPE_NAME = "Hub";
+    const TypeInfo& Type() const override { return TypeOf<Hub<N>>(); }
+};
+
+TEST(SingletonTest, TwoInstancesWriteTheErrorOnceAndKeepTheFirst) {
+    Scene scene;
+    Scene::SetCurrent(&scene);
+    LogCapture log;
+    auto* first = scene.CreateObject("A")->Add<Hub<1>>();
+    scene.CreateObject("B")->Add<Hub<1>>();
+    EXPECT_EQ(Hub<1>::Instance(), first);
+    EXPECT_EQ(Hub<1>::Instance(), first);
+    EXPECT_EQ(log.Count(Hub<1>::MANY_INSTANCES_ERROR), 1);
+    Scene::SetCurrent(nullptr);
+}
+
+TEST(SingletonTest, NoneThenAddedThenDestroyedThenReplaced) {
+    Scene scene;
+    Scene::SetCurrent(&scene);
+    LogCapture log;
+    EXPECT_EQ(Hub<2>::Instance(), nullptr);
+    auto* a = scene.CreateObject("A")->Add<Hub<2>>();
+    EXPECT_EQ(Hub<2>::Instance(), a);
+    EXPECT_FALSE(Hub<2>::IsDestroy());
+    scene.DestroyNow(&a->Object());
+    EXPECT_TRUE(Hub<2>::IsDestroy());
+    EXPECT_EQ(Hub<2>::Instance(), nullptr);
+    auto* b = scene.CreateObject("B")->Add<Hub<2>>();
+    EXPECT_EQ(Hub<2>::Instance(), b);
+    EXPECT_TRUE(Hub<2>::IsDestroy());  // never set back
+    EXPECT_TRUE(log.Lines().empty());
+    Scene::SetCurrent(nullptr);
+}
+
+TEST(SingletonTest, InactiveInstanceIsNotFoundAndSetInstanceOverrides) {
+    Scene scene;
+    Scene::SetCurrent(&scene);
+    SceneObject* o = scene.CreateObject("A");
+    auto* h = o->Add<Hub<3>>();
+    o->SetActive(false);
+    EXPECT_EQ(Hub<3>::Instance(), nullptr);
+    Hub<3>::SetInstance(h);
+    EXPECT_EQ(Hub<3>::Instance(), h);
+    Scene::SetCurrent(nullptr);
+}
+
+TEST(CubeTest, TearRopeRaisesEveryJoinedSubscriberOnceInOrder) {
+    Scene scene;
+    Scene::SetCurrent(&scene);
+    Cube* cube = scene.CreateObject("Cube")->Add<Cube>();
+    cube->TearRope(7);  // no Events in the scene: nothing happens
+    Events* events = scene.CreateObject("Events")->Add<Events>();
+    cube->TearRope(7);  // no subscriber
+    std::vector<int> calls;
+    events->OnTearRope.Add([&] { calls.push_back(1); });
+    auto second = events->OnTearRope.Add([&] { calls.push_back(2); });
+    cube->TearRope(7);
+    EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+    events->OnTearRope.Remove(second);
+    cube->TearRope(0);
+    EXPECT_EQ(calls, (std::vector<int>{1, 2, 1}));
+    Scene::SetCurrent(nullptr);
+}
+
+TEST(NotificationTest, SubscriberLeavingDuringRaiseIsNotCalledLater) {
+    Notification n;
+    std::vector<int> calls;
+    Notification::Token b = 0;
+    n.Add([&] {
+        calls.push_back(1);
+        n.Remove(b);
+    });
+    b = n.Add([&] { calls.push_back(2); });
+    n.Invoke();
+    n.Invoke();
+    EXPECT_EQ(calls, (std::vector<int>{1, 1}));
+    EXPECT_EQ(n.Count(), 1u);
+}
+
+TEST(LevelEventsTest, NewHubStartsWithoutSubscribers) {
+    auto first = std::make_unique<LevelEvents>();
+    int calls = 0;
+    first->onRopeCut.Add([&] { ++calls; });
+    first->onRopeCut.Invoke();
+    auto second = std::make_unique<LevelEvents>();
+    second->onRopeCut.Invoke();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(second->onRopeCut.Empty());
+}
+
+}  // namespace
+}  // namespace dangle

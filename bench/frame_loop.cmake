@@ -1,0 +1,1 @@
+set(BENCH_LIBS_frame_loop engine_time)

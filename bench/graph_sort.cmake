@@ -1,0 +1,1 @@
+set(BENCH_LIBS_graph_sort game_graph)

@@ -318,10 +318,14 @@ bool Exists(const fs::path& p) {
 // Renames a damaged file (and its journal companions) out of the way. Returns the new name, or
 // an empty path with `error` set when the main file could not be moved.
 fs::path SetAside(const fs::path& file, std::string& error) {
-    const fs::path base = WithSuffix(file, ".damaged-" + UtcStamp());
+    std::string suffix = ".damaged-";
+    suffix += UtcStamp();
+    const fs::path base = WithSuffix(file, suffix);
     fs::path target = base;
     for (int n = 2; Exists(target) || Exists(WithSuffix(target, "-wal")) || Exists(WithSuffix(target, "-shm")); ++n) {
-        target = WithSuffix(base, "-" + std::to_string(n));
+        std::string count = "-";
+        count += std::to_string(n);
+        target = WithSuffix(base, count);
     }
     std::error_code ec;
     fs::rename(file, target, ec);

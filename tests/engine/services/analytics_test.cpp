@@ -91,6 +91,18 @@ TEST_F(AnalyticsTest, FailingClockStampsZeroAndIsLoggedOnce) {
     EXPECT_EQ(capture.ErrorTexts().size(), 1u);
 }
 
+AnalyticsEvent MakeEvent(Kind kind, std::string name, std::optional<float> value, bool success, int score,
+                         double time) {
+    AnalyticsEvent e;
+    e.kind = kind;
+    e.name = std::move(name);
+    e.value = value;
+    e.success = success;
+    e.score = score;
+    e.time = time;
+    return e;
+}
+
 struct JsonCase {
     AnalyticsEvent event;
     nlohmann::json expected;
@@ -109,13 +121,13 @@ TEST_P(AnalyticsEventJson, ToJsonAndBack) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AnalyticsEventJson,
     ::testing::Values(
-        JsonCase{{Kind::LevelStarted, "Level_001", std::nullopt, false, 0, 0.5},
+        JsonCase{MakeEvent(Kind::LevelStarted, "Level_001", std::nullopt, false, 0, 0.5),
                  {{"kind", "LevelStarted"}, {"name", "Level_001"}, {"time", 0.5}}},
-        JsonCase{{Kind::LevelFinished, "Level_1000", std::nullopt, true, 0, 2.0},
+        JsonCase{MakeEvent(Kind::LevelFinished, "Level_1000", std::nullopt, true, 0, 2.0),
                  {{"kind", "LevelFinished"}, {"name", "Level_1000"}, {"time", 2.0}, {"success", true}, {"score", 0}}},
-        JsonCase{{Kind::Design, "FirstOpen", std::nullopt, false, 0, 0.0},
+        JsonCase{MakeEvent(Kind::Design, "FirstOpen", std::nullopt, false, 0, 0.0),
                  {{"kind", "Design"}, {"name", "FirstOpen"}, {"time", 0.0}}},
-        JsonCase{{Kind::Design, "Time:Level_003", 12.5f, false, 0, 3.0},
+        JsonCase{MakeEvent(Kind::Design, "Time:Level_003", 12.5f, false, 0, 3.0),
                  {{"kind", "Design"}, {"name", "Time:Level_003"}, {"time", 3.0}, {"value", 12.5}}}));
 
 TEST(AnalyticsEventJson, FromJsonRejectsWhatIsNotAnEvent) {

@@ -104,6 +104,8 @@ TEST_F(SqliteStoreTest, EveryWriteIsCommittedAtOnceInWalMode) {
     EXPECT_TRUE(fs::exists(dir_ / "store.db-wal"));
     // Reads leave no transaction open either: another connection can write and the store sees it.
     EXPECT_EQ(store->GetInt("Open"), 2);
+    EXPECT_EQ(store->AllEntries().size(), 1u);
+    EXPECT_EQ(QueryOne(file_, "PRAGMA wal_checkpoint(TRUNCATE)"), "0") << "no reader holds the journal";
     ExecSql(file_, "UPDATE kv SET value = 3 WHERE key = 'Open'");
     EXPECT_EQ(store->GetInt("Open"), 3);
     store->DeleteKey("Open");
@@ -138,6 +140,15 @@ void Garbage(const fs::path& file) {
 void Truncated(const fs::path& file) {
     const std::string bytes = ReadBytes(file);
     WriteBytes(file, bytes.substr(0, bytes.size() / 2));
+}
+
+void ScrambledPage(const fs::path& file) {
+    // Page 1 (the schema) stays intact; a page of the table's tree is overwritten.
+    std::string bytes = ReadBytes(file);
+    const size_t pageSize = 4096;
+    ASSERT_GT(bytes.size(), 4 * pageSize);
+    for (size_t i = 2 * pageSize; i < 3 * pageSize; ++i) bytes[i] = static_cast<char>(i * 31 % 256);
+    WriteBytes(file, bytes);
 }
 
 void ForeignTable(const fs::path& file) {
@@ -202,6 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DamageCase{"GarbageBytes", Garbage, "file is not a database"},
                       DamageCase{"TextFile", TextFile, "file is not a database"},
                       DamageCase{"TruncatedDatabase", Truncated, "malformed"},
+                      DamageCase{"ScrambledPage", ScrambledPage, "integrity check failed"},
                       DamageCase{"DatabaseWithAnotherTable", ForeignTable, "without the key-value table"},
                       DamageCase{"KeyValueTableOfWrongShape", WrongColumns, "wrong columns"}),
     [](const auto& info) { return info.param.name; });

@@ -1,0 +1,1 @@
+set(BENCH_LIBS_key_value_store engine_services)

@@ -1,0 +1,15 @@
+#include "engine/physics3d/hinge_3d.h"
+
+#include "engine/physics3d/physics3d_world.h"
+
+namespace dangle {
+
+void Hinge3D::OnEnable() {
+    if (Physics3DWorld* w = Physics3DWorld::For(*this)) w->Add(*this);
+}
+
+void Hinge3D::OnDisable() {
+    if (world_) world_->Remove(*this);
+}
+
+}  // namespace dangle

@@ -1,0 +1,5 @@
+#pragma once
+// Makes the 3D physics components nameable in content files.
+namespace dangle {
+void RegisterPhysics3DTypes();
+}

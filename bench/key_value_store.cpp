@@ -1,6 +1,11 @@
 // Cost of one read and one committed write of the key-value stores. The game writes a handful of
 // keys per level, so a write in the low milliseconds (one fsync of the journal) is acceptable;
 // reads happen a few times per level too.
+//
+// Results (Release, median of 3, wall time):
+//   AMD EPYC, 2 cores, ext4 on a virtual disk, SQLite 3.40.1:
+//     SqliteSetInt 0.14 ms (one committed write, synchronous=FULL)   SqliteGetInt 4.0 us
+//     SqliteOpen 0.52 ms (open, quick_check, schema check)           MemoryGetInt 30 ns
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -35,7 +40,10 @@ void BM_SqliteGetInt(benchmark::State& state) {
 BENCHMARK(BM_SqliteGetInt);
 
 void BM_SqliteOpen(benchmark::State& state) {
-    { auto store = dangle::SqliteStore::Open(BenchFile()); store->SetInt("lvl", 1); }
+    {
+        auto store = dangle::SqliteStore::Open(BenchFile());
+        store->SetInt("lvl", 1);
+    }
     for (auto _ : state) benchmark::DoNotOptimize(dangle::SqliteStore::Open(BenchFile()));
     std::filesystem::remove_all(BenchFile().parent_path());
 }

@@ -1,0 +1,146 @@
+#pragma once
+// The rule engine of the merge area: where a landed character goes in the row of slots, who moves
+// aside, when three of a colour merge and when a full row loses the level; and the choreography
+// that acts it out (walks, shifts, merges, closing the gap, serving the queue in landing order),
+// the reveal of hidden characters, the wandering of waiting characters and the death sweep.
+//
+// One GameLogic per level, owned by the level, which hands it its slots right after creating it.
+// The level reaches it in the order described at `charactersInQueue`.
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
+
+#include "engine/routine/routine.h"
+#include "engine/scene/handle.h"
+#include "game/merge/blocks.h"
+#include "game/merge/character_color_type.h"
+#include "game/merge/character_view_for_blocks.h"
+
+namespace dangle {
+
+class CharacterColorView;
+
+class GameLogic {
+public:
+    using CharacterList = std::vector<Handle<CharacterViewForBlocks>>;
+    // Characters grouped by colour, the groups in the order of their first member.
+    using ColorGroups = std::vector<std::pair<CharacterColorType, CharacterList>>;
+
+    // The record of one placement decision.
+    struct Output {
+        int index = 0;               // row position at which the added character is inserted
+        int counter = 0;             // 1-based number in the journal; 0 outside it
+        bool isBlackObject = false;  // hidden: appended without a merge test
+        bool isBlackRevealed = false;
+        bool hasMovedOthers = false;  // inserted behind the last of its colour in a mixed row
+        bool isMatchingColors = false;
+        bool isGameOver = false;
+        Handle<CharacterViewForBlocks> addedItem;
+        CharacterList beforeAddList;
+        CharacterList afterAddList;
+        CharacterList finalList;
+        CharacterList mergedItems;
+
+        // The record with these field names; characters as the ids of their objects (null for one
+        // that no longer exists).
+        nlohmann::ordered_json ToJson() const;
+        std::string ToString() const { return ToJson().dump(); }
+    };
+
+    static constexpr float Z_POF_OF_BLOCKS = -8.87f;
+    static constexpr float SHIFT_TIME_FACTOR = 0.5f;      // neighbours shift in half a walk
+    static constexpr float NEXT_AFTER_MERGE_FACTOR = 0.7f;
+    static constexpr float MERGE_LIFT_HEIGHT = 2.0f;
+    static constexpr float MERGE_LIFT_TIME = 0.2f;
+    static constexpr float MERGE_DESTROY_DELAY = 0.4f;
+    static constexpr float WANDER_SECONDS_PER_UNIT = 0.2f;
+    static constexpr float DEATH_TURN_TIME = 0.3f;
+
+    static constexpr int SOUND_MERGE = 4;
+    static constexpr int SOUND_SETTLE = 8;
+    static constexpr int SOUND_REVEAL = 13;
+    static constexpr int SOUND_PLACE = 16;
+    static constexpr int SOUND_DEATH_SWEEP = 17;
+
+    float MOVE_ANIMATION_TIME;
+    float RANDOM_MOVE_ANIMATION_TIME;
+    bool isGameOver = false;
+    std::vector<Handle<Blocks>> blocks;
+    CharacterList charactersOnBlock;
+    // Landed characters in landing order; the first is the one being placed now. For each character
+    // that reaches the merge area the level: converts it (GetCharacterViewForBlocks); journals it
+    // (ProcessForData, AddOutput); appends it here; then, if the queue was empty before, calls
+    // AddObjToMergeArea on it, otherwise MoveCharacterRandomPos and clears its slowFall.
+    CharacterList charactersInQueue;
+    std::vector<Output> dataList;
+    // The predicted placement of each landed character, by the id of its component.
+    std::map<uint64_t, Output> outputMap;
+
+    GameLogic();
+    ~GameLogic();
+    GameLogic(const GameLogic&) = delete;
+    GameLogic& operator=(const GameLogic&) = delete;
+
+    // Conversion of a fallen hanging character into a merge-area character, under the level object.
+    static CharacterViewForBlocks* GetCharacterViewForBlocks(CharacterColorView& characterColorView);
+
+    // The journal: the placement predicted from the journal's own last row, appended to dataList.
+    Output ProcessForData(CharacterViewForBlocks& character);
+    // Adds (character, record) to outputMap; false (and nothing changes) when the character is in
+    // it already.
+    bool AddOutput(const CharacterViewForBlocks& character, const Output& output);
+
+    // Places the character now: decides, walks, shifts, merges (see the algorithm notes in the
+    // source). A character that stands in the row already is not placed a second time.
+    void AddObjToMergeArea(CharacterViewForBlocks& character);
+    // Serves the first waiting character, unless the game is over.
+    void CheckList();
+    // Presses the slots 0 to (row length − 1) and releases the others.
+    void UpdateInstant();
+
+    // The placement rule. `row` is not changed.
+    Output GetMatchingIndex(const CharacterList& row, CharacterViewForBlocks& character) const;
+    static std::pair<bool, ColorGroups> IsMerge(const CharacterList& list);
+    // The colour of the first group with 3 or more members; throws std::invalid_argument
+    // ("Invalid Data") when there is none.
+    static CharacterColorType GetMergeColorType(const ColorGroups& groups);
+    bool IsGameOver(int size) const { return size >= static_cast<int>(blocks.size()); }
+    glm::vec3 GetPositionForIndex(int index) const;
+
+    // Motion of characters that do not stand in a slot.
+    void MoveCharacterRandomPos(CharacterViewForBlocks& view);
+    void PlayRandomDeathAnimationOnBlocks();
+    void MoveCharacterToNearPosition(CharacterViewForBlocks& view, int index);
+
+    // The reveals of hidden characters, as routines to start on the level object.
+    Routine BlackCharacterAnimation(Handle<CharacterViewForBlocks> fellCharacter);
+    static Routine RevealInstantBlackCharacterAnimation(Handle<CharacterColorView> fellCharacter);
+
+    // Index of the character in the list, or -1.
+    static int IndexOf(const CharacterList& list, const CharacterViewForBlocks* character);
+    static bool Remove(CharacterList& list, const CharacterViewForBlocks* character);
+
+private:
+    void WalkIntoSlot(CharacterViewForBlocks& c, const Output& o);
+    void AfterObjectAdd(CharacterViewForBlocks& c, const Output& o);
+    void MergeOnArrival(CharacterViewForBlocks& c, const Output& o);
+    void ServeNextAfter(const CharacterViewForBlocks* c);
+    void PlaySound(int clipId) const;
+
+    // Wraps a callback so that it does nothing once this GameLogic is gone.
+    template <class F>
+    auto Guard(F fn) {
+        return [alive = std::weak_ptr<int>(alive_), fn = std::move(fn)](auto&&... args) mutable {
+            if (!alive.expired()) fn(std::forward<decltype(args)>(args)...);
+        };
+    }
+
+    std::shared_ptr<int> alive_;
+};
+
+}  // namespace dangle

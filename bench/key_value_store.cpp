@@ -3,7 +3,7 @@
 // reads happen a few times per level too.
 //
 // Results (Release, median of 3, wall time):
-//   AMD EPYC, 2 cores, ext4 on a virtual disk, SQLite 3.40.1:
+//   AMD EPYC (15 vCPUs), file on a virtual disk, SQLite 3.40.1:
 //     SqliteSetInt 0.14 ms (one committed write, synchronous=FULL)   SqliteGetInt 4.0 us
 //     SqliteOpen 0.52 ms (open, quick_check, schema check)           MemoryGetInt 30 ns
 #include <benchmark/benchmark.h>

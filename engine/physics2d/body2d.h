@@ -1,0 +1,92 @@
+#pragma once
+// A 2D rigid body. The body moves its object after every physics step; moving the object (or one
+// of its ancestors) moves the body at the next step. Field changes take effect at the next step.
+//
+// The Box2D body is made lazily, at the first physics step (or query) after the component is
+// enabled on an active object, and removed when the component is disabled or destroyed or its
+// object deactivated. `simulated` false keeps the body but takes it out of the world: it neither
+// moves nor collides, and its hinges hold nothing.
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/reflect/type_info.h"
+#include "engine/scene/component.h"
+
+class b2Body;
+
+namespace dangle {
+
+class Collider2D;
+class Physics2DWorld;
+
+enum class BodyType2D { Dynamic, Kinematic, Static };
+DANGLE_ENUM_INFO(BodyType2D, "body type", {BodyType2D::Dynamic, "Dynamic"}, {BodyType2D::Kinematic, "Kinematic"},
+                 {BodyType2D::Static, "Static"})
+
+class Body2D : public Component {
+    DANGLE_COMPONENT(Body2D)
+public:
+    static void Reflect(FieldBuilder<Body2D>& b);
+
+    BodyType2D bodyType = BodyType2D::Dynamic;
+    float mass = 1.0f;         // kg; the rotational inertia follows from the colliders' shapes
+    float linearDrag = 0.0f;   // linear damping
+    float angularDrag = 0.05f;
+    float gravityScale = 1.0f;
+    bool simulated = true;
+    bool fixedRotation = false;
+
+    // World position of the body's origin (its object's position), and its turn about z in degrees.
+    glm::vec2 Position() const;
+    float Rotation() const;
+    // Moves the object and the body at once (the velocity is kept).
+    void SetPosition(glm::vec2 position);
+    glm::vec2 Velocity() const;
+    void SetVelocity(glm::vec2 velocity);
+    float AngularVelocity() const;  // degrees per second
+    void SetAngularVelocity(float degreesPerSecond);
+    void AddForce(glm::vec2 force);
+    void AddImpulse(glm::vec2 impulse);
+    void WakeUp();
+    bool IsAwake() const;
+    // True while a Box2D body exists and takes part in the simulation.
+    bool InWorld() const;
+
+    b2Body* NativeBody() const { return body_; }
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class Physics2DWorld;
+
+    Physics2DWorld* world_ = nullptr;
+    int32_t index_ = -1;
+    b2Body* body_ = nullptr;
+    // Pose last written to (or read from) the object, to tell its own moves from ours.
+    glm::vec3 writtenPos_{0.0f};
+    glm::quat writtenRot_{1.0f, 0.0f, 0.0f, 0.0f};
+    // The object's world rotation when the body took its angle, and that angle (radians).
+    glm::quat baseRot_{1.0f, 0.0f, 0.0f, 0.0f};
+    float baseAngle_ = 0.0f;
+    int depth_ = 0;
+    // Values given to Box2D.
+    BodyType2D appliedType_ = BodyType2D::Dynamic;
+    float appliedMass_ = -1.0f;
+    float appliedLinearDrag_ = 0.0f;
+    float appliedAngularDrag_ = 0.0f;
+    float appliedGravityScale_ = 1.0f;
+    bool appliedSimulated_ = true;
+    bool appliedFixedRotation_ = false;
+    bool massDirty_ = true;
+    // Kept while no Box2D body exists.
+    glm::vec2 pendingVelocity_{0.0f};
+    float pendingAngularVelocity_ = 0.0f;
+    std::vector<Collider2D*> colliders_;  // colliders whose fixtures are on this body
+};
+
+}  // namespace dangle

@@ -1,0 +1,96 @@
+#pragma once
+// A 2D collider: circle, box or capsule, with an offset, in the local space of its object (scale
+// included). It belongs to the nearest enabled Body2D on its object or above it; without one it is
+// a static collider at its object's place. The object's layer decides what it collides with (the
+// layer matrix of Physics2DSettings) and what the ray query sees. A trigger collides with nothing
+// but reports entering colliders, after the step, to every TriggerListener2D component on the
+// objects of both colliders.
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/reflect/type_info.h"
+#include "engine/scene/component.h"
+
+class b2Body;
+class b2Fixture;
+
+namespace dangle {
+
+class Body2D;
+class Physics2DWorld;
+
+enum class ColliderShape2D { Circle, Box, Capsule };
+DANGLE_ENUM_INFO(ColliderShape2D, "collider shape", {ColliderShape2D::Circle, "Circle"}, {ColliderShape2D::Box, "Box"},
+                 {ColliderShape2D::Capsule, "Capsule"})
+enum class CapsuleDirection2D { Vertical, Horizontal };
+DANGLE_ENUM_INFO(CapsuleDirection2D, "capsule direction", {CapsuleDirection2D::Vertical, "Vertical"},
+                 {CapsuleDirection2D::Horizontal, "Horizontal"})
+
+class Collider2D : public Component {
+    DANGLE_COMPONENT(Collider2D)
+public:
+    static void Reflect(FieldBuilder<Collider2D>& b);
+
+    ColliderShape2D shape = ColliderShape2D::Box;
+    glm::vec2 offset{0.0f};
+    glm::vec2 size{1.0f, 1.0f};  // box and capsule
+    float radius = 0.5f;         // circle
+    CapsuleDirection2D direction = CapsuleDirection2D::Vertical;
+    bool isTrigger = false;
+    float friction = 0.4f;
+    float bounciness = 0.0f;
+
+    // The body this collider's fixtures are on (nullptr when static or not in the world yet).
+    Body2D* AttachedBody() const;
+    bool InWorld() const { return !fixtures_.empty(); }
+    // Whether a world point lies inside the collider (false while it is not in the world).
+    bool OverlapPoint(glm::vec2 point) const;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class Physics2DWorld;
+
+    struct Params {
+        ColliderShape2D shape;
+        glm::vec2 offset, size;
+        float radius;
+        CapsuleDirection2D direction;
+        bool isTrigger;
+        float friction, bounciness;
+        bool operator==(const Params&) const = default;
+    };
+    Params CurrentParams() const {
+        return {shape, offset, size, radius, direction, isTrigger, friction, bounciness};
+    }
+
+    Physics2DWorld* world_ = nullptr;
+    int32_t index_ = -1;
+    uint64_t order_ = 0;  // registration order, for stable query results
+    Body2D* body_ = nullptr;
+    b2Body* staticBody_ = nullptr;  // own static body when no Body2D holds this collider
+    std::vector<b2Fixture*> fixtures_;
+    std::vector<const SceneObject*> chain_;  // objects from this one up to the body's (exclusive)
+    bool attachDirty_ = true;
+    Params applied_{};
+    uint64_t appliedVersions_ = 0;
+    glm::vec3 appliedScale_{0.0f};
+    glm::vec3 staticPos_{0.0f};
+    glm::quat staticRot_{1.0f, 0.0f, 0.0f, 0.0f};
+    int appliedLayer_ = -1;
+    float zOffset_ = 0.0f;  // world z of this collider's object relative to its body's
+};
+
+// Implemented by components that want to hear about colliders entering a trigger on their object.
+class TriggerListener2D {
+public:
+    virtual ~TriggerListener2D() = default;
+    // `other` is the collider that entered (or, on the entering collider's side, the trigger).
+    virtual void OnTriggerEnter2D(Collider2D& other) = 0;
+};
+
+}  // namespace dangle

@@ -1,0 +1,873 @@
+#include "engine/physics2d/physics2d_world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <set>
+
+#include <box2d/box2d.h>
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace dangle {
+namespace {
+
+// Smallest half extent or radius handed to Box2D: thinner shapes have no area to compute a mass
+// from, and Box2D refuses degenerate polygons.
+constexpr float MIN_EXTENT = 0.0005f;
+
+// The turn about z of a world rotation: where it takes the x axis, seen in the x-y plane.
+float AngleOf(const glm::quat& q) {
+    const glm::vec3 x = q * glm::vec3(1, 0, 0);
+    if (x.x * x.x + x.y * x.y > 1e-8f) return std::atan2(x.y, x.x);
+    const glm::vec3 y = q * glm::vec3(0, 1, 0);
+    return std::atan2(y.y, y.x) - glm::half_pi<float>();
+}
+
+bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const glm::quat& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
+
+int Depth(const SceneObject& o) {
+    int d = 0;
+    for (const SceneObject* p = o.Parent(); p; p = p->Parent()) ++d;
+    return d;
+}
+
+// World pose of objects, sharing the parent's matrix between siblings. The values are computed
+// exactly as Transform::Position() and Transform::Rotation() compute them, so that a pose read here
+// equals a pose read there bit for bit.
+struct PoseReader {
+    const SceneObject* parent = nullptr;
+    glm::mat4 m{1.0f};
+    glm::quat r{1.0f, 0.0f, 0.0f, 0.0f};
+    void Read(const SceneObject& o, glm::vec3& pos, glm::quat& rot) {
+        const Transform& t = o.GetTransform();
+        const SceneObject* p = o.Parent();
+        if (!p) {
+            pos = t.LocalPosition();
+            rot = t.LocalRotation();
+            return;
+        }
+        if (p != parent) {
+            parent = p;
+            m = p->GetTransform().LocalToWorld();
+            r = p->GetTransform().Rotation();
+        }
+        pos = glm::vec3(m * glm::vec4(t.LocalPosition(), 1.0f));
+        rot = r * t.LocalRotation();
+    }
+};
+
+}  // namespace
+
+// Box2D's callbacks: layer filtering and trigger overlaps. Nothing here calls game code.
+class Physics2DWorld::Callbacks : public b2ContactFilter, public b2ContactListener {
+public:
+    explicit Callbacks(Physics2DWorld& w) : w_(w) {}
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
+        const Collider2D* ca = ColliderOf(a);
+        const Collider2D* cb = ColliderOf(b);
+        if (!ca || !cb) return true;
+        return w_.settings_.Collides(ca->Object().Layer(), cb->Object().Layer());
+    }
+    void BeginContact(b2Contact* contact) override {
+        b2Fixture* a = contact->GetFixtureA();
+        b2Fixture* b = contact->GetFixtureB();
+        if (a->IsSensor() || b->IsSensor()) w_.BeginOverlap(ColliderOf(a), ColliderOf(b));
+    }
+    void EndContact(b2Contact* contact) override {
+        b2Fixture* a = contact->GetFixtureA();
+        b2Fixture* b = contact->GetFixtureB();
+        if (a->IsSensor() || b->IsSensor()) w_.EndOverlap(ColliderOf(a), ColliderOf(b));
+    }
+
+private:
+    Physics2DWorld& w_;
+};
+
+Physics2DWorld::Physics2DWorld(Scene& scene) : scene_(scene), settings_(Physics2DSettings::Global()) {
+    callbacks_ = std::make_unique<Callbacks>(*this);
+    world_ = std::make_unique<b2World>(b2Vec2(settings_.gravity.x, settings_.gravity.y));
+    world_->SetContactFilter(callbacks_.get());
+    world_->SetContactListener(callbacks_.get());
+    world_->SetAllowSleeping(settings_.allowSleeping);
+    b2BodyDef def;
+    def.type = b2_staticBody;
+    ground_ = world_->CreateBody(&def);
+    scene_.Clock().fixedDeltaTime = settings_.fixedStep;
+}
+
+Physics2DWorld::~Physics2DWorld() {
+    // Components that outlive the world (they should not) forget it; Box2D frees everything.
+    for (Body2D* b : bodies_)
+        if (b) {
+            b->world_ = nullptr;
+            b->body_ = nullptr;
+            b->colliders_.clear();
+        }
+    for (Collider2D* c : colliders_)
+        if (c) {
+            c->world_ = nullptr;
+            c->body_ = nullptr;
+            c->staticBody_ = nullptr;
+            c->fixtures_.clear();
+        }
+    for (Hinge2D* h : hinges_)
+        if (h) {
+            h->world_ = nullptr;
+            h->joint_ = nullptr;
+        }
+    world_->SetContactListener(nullptr);
+    world_->SetContactFilter(nullptr);
+}
+
+size_t Physics2DWorld::BodyCount() const {
+    size_t n = 0;
+    for (const Body2D* b : bodies_)
+        if (b && b->body_) ++n;
+    return n;
+}
+
+// ---- registration ---------------------------------------------------------------------------------
+
+void Physics2DWorld::Register(Body2D& b) {
+    if (b.world_) return;
+    b.world_ = this;
+    b.index_ = static_cast<int32_t>(bodies_.size());
+    bodies_.push_back(&b);
+}
+
+void Physics2DWorld::Unregister(Body2D& b) {
+    if (b.world_ != this) return;
+    DestroyBody(b);
+    if (b.index_ >= 0 && b.index_ < static_cast<int32_t>(bodies_.size()) && bodies_[b.index_] == &b) {
+        bodies_[b.index_] = nullptr;
+        bodiesHaveHoles_ = true;
+    }
+    b.index_ = -1;
+    b.world_ = nullptr;
+}
+
+void Physics2DWorld::Register(Collider2D& c) {
+    if (c.world_) return;
+    c.world_ = this;
+    c.index_ = static_cast<int32_t>(colliders_.size());
+    c.order_ = nextColliderOrder_++;
+    c.attachDirty_ = true;
+    colliders_.push_back(&c);
+}
+
+void Physics2DWorld::Unregister(Collider2D& c) {
+    if (c.world_ != this) return;
+    DestroyFixtures(c);
+    if (c.index_ >= 0 && c.index_ < static_cast<int32_t>(colliders_.size()) && colliders_[c.index_] == &c) {
+        colliders_[c.index_] = nullptr;
+        collidersHaveHoles_ = true;
+    }
+    c.index_ = -1;
+    c.world_ = nullptr;
+}
+
+void Physics2DWorld::Register(Hinge2D& h) {
+    if (h.world_) return;
+    h.world_ = this;
+    h.index_ = static_cast<int32_t>(hinges_.size());
+    hinges_.push_back(&h);
+}
+
+void Physics2DWorld::Unregister(Hinge2D& h) {
+    if (h.world_ != this) return;
+    DestroyJoint(h);
+    if (h.index_ >= 0 && h.index_ < static_cast<int32_t>(hinges_.size()) && hinges_[h.index_] == &h) {
+        hinges_[h.index_] = nullptr;
+        hingesHaveHoles_ = true;
+    }
+    h.index_ = -1;
+    h.world_ = nullptr;
+}
+
+// ---- the step ---------------------------------------------------------------------------------------
+
+void Physics2DWorld::FixedStep(float dt) {
+    Sync();
+    world_->SetGravity(b2Vec2(settings_.gravity.x, settings_.gravity.y));
+    world_->SetAllowSleeping(settings_.allowSleeping);
+    world_->Step(dt, settings_.velocityIterations, settings_.positionIterations);
+    ++steps_;
+    WriteBack();
+    DispatchTriggers();
+}
+
+void Physics2DWorld::Sync() {
+    auto Compact = [](auto& list, bool& holes) {
+        if (!holes) return;
+        size_t w = 0;
+        for (size_t r = 0; r < list.size(); ++r)
+            if (auto* x = list[r]) {
+                x->index_ = static_cast<int32_t>(w);
+                list[w++] = x;
+            }
+        list.resize(w);
+        holes = false;
+    };
+    Compact(bodies_, bodiesHaveHoles_);
+    Compact(colliders_, collidersHaveHoles_);
+    Compact(hinges_, hingesHaveHoles_);
+    SyncBodies();
+    SyncColliders();
+    SyncHinges();
+}
+
+void Physics2DWorld::SyncBodies() {
+    PoseReader reader;
+    bool sorted = true;
+    int previousDepth = 0;
+    for (Body2D* b : bodies_) {
+        const SceneObject& o = b->Object();
+        glm::vec3 pos;
+        glm::quat rot;
+        reader.Read(o, pos, rot);
+        b->depth_ = Depth(o);
+        if (b->depth_ < previousDepth) sorted = false;
+        previousDepth = b->depth_;
+
+        if (!b->body_) {
+            CreateBody(*b, pos, rot);
+            continue;
+        }
+        b2Body* body = b->body_;
+        bool changed = false;
+        if (b->bodyType != b->appliedType_) {
+            body->SetType(b->bodyType == BodyType2D::Static      ? b2_staticBody
+                          : b->bodyType == BodyType2D::Kinematic ? b2_kinematicBody
+                                                                 : b2_dynamicBody);
+            b->appliedType_ = b->bodyType;
+            b->massDirty_ = true;
+            changed = true;
+        }
+        if (b->linearDrag != b->appliedLinearDrag_) {
+            body->SetLinearDamping(b->linearDrag);
+            b->appliedLinearDrag_ = b->linearDrag;
+            changed = true;
+        }
+        if (b->angularDrag != b->appliedAngularDrag_) {
+            body->SetAngularDamping(b->angularDrag);
+            b->appliedAngularDrag_ = b->angularDrag;
+            changed = true;
+        }
+        if (b->gravityScale != b->appliedGravityScale_) {
+            body->SetGravityScale(b->gravityScale);
+            b->appliedGravityScale_ = b->gravityScale;
+            changed = true;
+        }
+        if (b->fixedRotation != b->appliedFixedRotation_) {
+            body->SetFixedRotation(b->fixedRotation);
+            b->appliedFixedRotation_ = b->fixedRotation;
+            b->massDirty_ = true;
+            changed = true;
+        }
+        if (b->mass != b->appliedMass_) b->massDirty_ = true;
+        if (b->simulated != b->appliedSimulated_) {
+            body->SetEnabled(b->simulated);
+            b->appliedSimulated_ = b->simulated;
+            changed = true;
+        }
+        if ((pos != b->writtenPos_ || rot != b->writtenRot_) && Finite(pos) && Finite(rot)) {
+            // Something else moved the object or one of its ancestors: the body follows.
+            float angle = body->GetAngle();
+            if (rot != b->writtenRot_) {
+                b->baseRot_ = rot;
+                b->baseAngle_ = AngleOf(rot);
+                angle = b->baseAngle_;
+            }
+            body->SetTransform(b2Vec2(pos.x, pos.y), angle);
+            b->writtenPos_ = pos;
+            b->writtenRot_ = rot;
+            changed = true;
+        }
+        if (changed && body->GetType() != b2_staticBody) body->SetAwake(true);
+    }
+    if (!sorted) {
+        std::stable_sort(bodies_.begin(), bodies_.end(), [](Body2D* x, Body2D* y) { return x->depth_ < y->depth_; });
+        for (size_t i = 0; i < bodies_.size(); ++i) bodies_[i]->index_ = static_cast<int32_t>(i);
+    }
+}
+
+void Physics2DWorld::CreateBody(Body2D& b, const glm::vec3& pos, const glm::quat& rot) {
+    b2BodyDef def;
+    def.type = b.bodyType == BodyType2D::Static      ? b2_staticBody
+               : b.bodyType == BodyType2D::Kinematic ? b2_kinematicBody
+                                                     : b2_dynamicBody;
+    const glm::vec3 p = Finite(pos) ? pos : glm::vec3(0.0f);
+    const glm::quat r = Finite(rot) ? rot : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    const float angle = AngleOf(r);
+    def.position.Set(p.x, p.y);
+    def.angle = angle;
+    def.linearVelocity.Set(b.pendingVelocity_.x, b.pendingVelocity_.y);
+    def.angularVelocity = glm::radians(b.pendingAngularVelocity_);
+    def.linearDamping = b.linearDrag;
+    def.angularDamping = b.angularDrag;
+    def.gravityScale = b.gravityScale;
+    def.fixedRotation = b.fixedRotation;
+    def.enabled = b.simulated;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(&b);
+    b.body_ = world_->CreateBody(&def);
+    b.baseRot_ = r;
+    b.baseAngle_ = angle;
+    b.writtenPos_ = pos;
+    b.writtenRot_ = rot;
+    b.appliedType_ = b.bodyType;
+    b.appliedLinearDrag_ = b.linearDrag;
+    b.appliedAngularDrag_ = b.angularDrag;
+    b.appliedGravityScale_ = b.gravityScale;
+    b.appliedFixedRotation_ = b.fixedRotation;
+    b.appliedSimulated_ = b.simulated;
+    b.massDirty_ = true;
+    // Colliders at or below this body that belong to a body further up (or to none) move here.
+    for (Collider2D* c : b.Object().FindAllInTree<Collider2D>(true)) c->attachDirty_ = true;
+}
+
+void Physics2DWorld::DestroyBody(Body2D& b) {
+    if (!b.body_) return;
+    for (Collider2D* c : b.colliders_) {
+        c->fixtures_.clear();
+        c->body_ = nullptr;
+        c->attachDirty_ = true;
+    }
+    b.colliders_.clear();
+    for (b2JointEdge* e = b.body_->GetJointList(); e; e = e->next) {
+        if (auto* h = reinterpret_cast<Hinge2D*>(e->joint->GetUserData().pointer)) {
+            h->joint_ = nullptr;
+            h->applied_ = {};
+        }
+    }
+    b.pendingVelocity_ = {b.body_->GetLinearVelocity().x, b.body_->GetLinearVelocity().y};
+    b.pendingAngularVelocity_ = glm::degrees(b.body_->GetAngularVelocity());
+    world_->DestroyBody(b.body_);
+    b.body_ = nullptr;
+    // Colliders below the body look for the next body up.
+    for (Collider2D* c : b.Object().FindAllInTree<Collider2D>(true)) c->attachDirty_ = true;
+}
+
+void Physics2DWorld::UpdateMass(Body2D& b) {
+    b.massDirty_ = false;
+    b.appliedMass_ = b.mass;
+    if (!b.body_ || b.body_->GetType() != b2_dynamicBody) return;
+    // Shapes give the centre and the spread of the mass; `mass` gives the amount.
+    float shapeMass = 0.0f, shapeI = 0.0f;
+    b2Vec2 weighted(0.0f, 0.0f);
+    for (b2Fixture* f = b.body_->GetFixtureList(); f; f = f->GetNext()) {
+        if (f->IsSensor()) continue;
+        b2MassData md;
+        f->GetShape()->ComputeMass(&md, 1.0f);
+        shapeMass += md.mass;
+        weighted += md.mass * md.center;
+        shapeI += md.I;
+    }
+    const float mass = std::max(b.mass, 1e-4f);
+    b2MassData data;
+    data.mass = mass;
+    if (shapeMass > 0.0f) {
+        data.center = (1.0f / shapeMass) * weighted;
+        const float iCentre = shapeI - shapeMass * b2Dot(data.center, data.center);
+        data.I = iCentre * (mass / shapeMass) + mass * b2Dot(data.center, data.center);
+    } else {
+        // No solid shape: a disc of radius 0.5 about the origin.
+        data.center.SetZero();
+        data.I = 0.125f * mass;
+    }
+    b.body_->SetMassData(&data);
+}
+
+// ---- colliders -----------------------------------------------------------------------------------------
+
+Body2D* Physics2DWorld::FindOwningBody(const Collider2D& c) const {
+    for (const SceneObject* o = &c.Object(); o; o = o->Parent())
+        if (Body2D* b = o->Get<Body2D>())
+            if (b->world_ == this && b->body_) return b;
+    return nullptr;
+}
+
+bool Physics2DWorld::ChainHolds(const Collider2D& c) const {
+    const SceneObject* o = &c.Object();
+    for (const SceneObject* expected : c.chain_) {
+        if (o != expected) return false;
+        o = o->Parent();
+    }
+    if (c.body_) return o == &c.body_->Object();
+    return o == nullptr;
+}
+
+uint64_t Physics2DWorld::ChainVersions(const Collider2D& c) const {
+    uint64_t sum = 0;
+    for (const SceneObject* o : c.chain_) sum += o->GetTransform().Version();
+    return sum;
+}
+
+void Physics2DWorld::SyncColliders() {
+    float zMin = std::numeric_limits<float>::max(), zMax = -std::numeric_limits<float>::max();
+    for (Collider2D* c : colliders_) {
+        bool rebuild = c->fixtures_.empty();
+        Body2D* owner = c->body_;
+        if (c->attachDirty_ || !ChainHolds(*c)) {
+            owner = FindOwningBody(*c);
+            c->attachDirty_ = false;
+            if (owner != c->body_) rebuild = true;
+            if (!ChainHolds(*c)) rebuild = true;
+        }
+        if (!rebuild && c->CurrentParams() != c->applied_) rebuild = true;
+        if (!rebuild && owner) {
+            if (ChainVersions(*c) != c->appliedVersions_ ||
+                owner->Object().GetTransform().LossyScale() != c->appliedScale_)
+                rebuild = true;
+        } else if (!rebuild && c->staticBody_) {
+            const Transform& t = c->Object().GetTransform();
+            const glm::vec3 pos = t.Position();
+            const glm::quat rot = t.Rotation();
+            if (t.LossyScale() != c->appliedScale_) {
+                rebuild = true;
+            } else if ((pos != c->staticPos_ || rot != c->staticRot_) && Finite(pos) && Finite(rot)) {
+                c->staticBody_->SetTransform(b2Vec2(pos.x, pos.y), AngleOf(rot));
+                c->staticPos_ = pos;
+                c->staticRot_ = rot;
+            }
+        }
+        if (rebuild) {
+            DestroyFixtures(*c);
+            c->body_ = owner;
+            BuildFixtures(*c);
+        }
+        const int layer = c->Object().Layer();
+        if (layer != c->appliedLayer_) {
+            for (b2Fixture* f : c->fixtures_) f->Refilter();
+            c->appliedLayer_ = layer;
+        }
+        const float z = (c->body_ ? c->body_->writtenPos_.z : c->staticPos_.z) + c->zOffset_;
+        zMin = std::min(zMin, z);
+        zMax = std::max(zMax, z);
+    }
+    zMin_ = colliders_.empty() ? 0.0f : zMin;
+    zMax_ = colliders_.empty() ? 0.0f : zMax;
+    for (Body2D* b : bodies_)
+        if (b->massDirty_ || b->mass != b->appliedMass_) UpdateMass(*b);
+}
+
+void Physics2DWorld::DestroyFixtures(Collider2D& c) {
+    if (c.body_) {
+        if (b2Body* body = c.body_->body_)
+            for (b2Fixture* f : c.fixtures_) body->DestroyFixture(f);
+        auto& list = c.body_->colliders_;
+        list.erase(std::remove(list.begin(), list.end(), &c), list.end());
+        c.body_->massDirty_ = true;
+    }
+    if (c.staticBody_) world_->DestroyBody(c.staticBody_);
+    c.fixtures_.clear();
+    c.body_ = nullptr;
+    c.staticBody_ = nullptr;
+}
+
+void Physics2DWorld::BuildFixtures(Collider2D& c) {
+    const SceneObject& o = c.Object();
+    const Transform& t = o.GetTransform();
+    const glm::mat4 world = t.LocalToWorld();
+    b2Body* target = nullptr;
+    glm::vec3 framePos;
+    float frameAngle;
+    c.chain_.clear();
+    if (c.body_) {
+        target = c.body_->body_;
+        framePos = glm::vec3(target->GetPosition().x, target->GetPosition().y, c.body_->writtenPos_.z);
+        frameAngle = target->GetAngle();
+        for (const SceneObject* p = &o; p && p != &c.body_->Object(); p = p->Parent()) c.chain_.push_back(p);
+        c.appliedVersions_ = ChainVersions(c);
+        c.appliedScale_ = c.body_->Object().GetTransform().LossyScale();
+    } else {
+        const glm::vec3 pos = t.Position();
+        const glm::quat rot = t.Rotation();
+        framePos = Finite(pos) ? pos : glm::vec3(0.0f);
+        frameAngle = Finite(rot) ? AngleOf(rot) : 0.0f;
+        b2BodyDef def;
+        def.type = b2_staticBody;
+        def.position.Set(framePos.x, framePos.y);
+        def.angle = frameAngle;
+        c.staticBody_ = world_->CreateBody(&def);
+        target = c.staticBody_;
+        c.staticPos_ = pos;
+        c.staticRot_ = rot;
+        for (const SceneObject* p = &o; p; p = p->Parent()) c.chain_.push_back(p);
+        c.appliedScale_ = t.LossyScale();
+    }
+    c.applied_ = c.CurrentParams();
+    c.appliedLayer_ = o.Layer();
+
+    // The collider's local space seen from the body's frame (position and turn, no scale).
+    const glm::mat4 frame = glm::rotate(glm::translate(glm::mat4(1.0f), framePos), frameAngle, glm::vec3(0, 0, 1));
+    const glm::mat4 rel = glm::inverse(frame) * world;
+    c.zOffset_ = rel[3].z;
+    const glm::vec2 col0(rel[0]), col1(rel[1]), origin(rel[3]);
+    const float sx = std::max(glm::length(col0), 1e-6f), sy = std::max(glm::length(col1), 1e-6f);
+    const glm::vec2 ux = col0 / sx, uy = col1 / sy;
+    const glm::vec2 centre = origin + col0 * c.offset.x + col1 * c.offset.y;
+    const float axisAngle = std::atan2(ux.y, ux.x);
+    if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(axisAngle)) return;
+
+    b2FixtureDef fd;
+    fd.density = c.isTrigger ? 0.0f : 1.0f;
+    fd.friction = c.friction;
+    fd.restitution = c.bounciness;
+    fd.isSensor = c.isTrigger;
+    fd.userData.pointer = reinterpret_cast<uintptr_t>(&c);
+    auto addCircle = [&](glm::vec2 p, float r) {
+        b2CircleShape s;
+        s.m_p.Set(p.x, p.y);
+        s.m_radius = std::max(r, MIN_EXTENT);
+        fd.shape = &s;
+        c.fixtures_.push_back(target->CreateFixture(&fd));
+    };
+    auto addBox = [&](glm::vec2 p, glm::vec2 ax, glm::vec2 ay, float hx, float hy) {
+        hx = std::max(hx, MIN_EXTENT);
+        hy = std::max(hy, MIN_EXTENT);
+        b2PolygonShape s;
+        if (std::abs(glm::dot(ax, ay)) < 1e-3f) {
+            s.SetAsBox(hx, hy, b2Vec2(p.x, p.y), std::atan2(ax.y, ax.x));
+        } else {
+            // Sheared by a rotated, unevenly scaled parent: the corners as they are.
+            const glm::vec2 ex = ax * hx, ey = ay * hy;
+            const glm::vec2 corners[4] = {p - ex - ey, p + ex - ey, p + ex + ey, p - ex + ey};
+            b2Vec2 pts[4];
+            for (int i = 0; i < 4; ++i) pts[i].Set(corners[i].x, corners[i].y);
+            const float area = std::abs(ex.x * ey.y - ex.y * ey.x) * 4.0f;
+            if (area > 1e-6f) s.Set(pts, 4);
+            else s.SetAsBox(hx, hy, b2Vec2(p.x, p.y), std::atan2(ax.y, ax.x));
+        }
+        fd.shape = &s;
+        c.fixtures_.push_back(target->CreateFixture(&fd));
+    };
+
+    switch (c.shape) {
+        case ColliderShape2D::Circle:
+            addCircle(centre, c.radius * std::max(sx, sy));
+            break;
+        case ColliderShape2D::Box:
+            addBox(centre, ux, uy, 0.5f * c.size.x * sx, 0.5f * c.size.y * sy);
+            break;
+        case ColliderShape2D::Capsule: {
+            const float w = c.size.x * sx, h = c.size.y * sy;
+            const bool vertical = c.direction == CapsuleDirection2D::Vertical;
+            const float r = 0.5f * (vertical ? w : h);
+            const float half = 0.5f * (vertical ? h : w) - r;
+            const glm::vec2 axis = vertical ? uy : ux;
+            if (half <= MIN_EXTENT) {
+                addCircle(centre, r);
+            } else {
+                addCircle(centre + axis * half, r);
+                addCircle(centre - axis * half, r);
+                if (vertical) addBox(centre, ux, uy, r, half);
+                else addBox(centre, ux, uy, half, r);
+            }
+            break;
+        }
+    }
+    if (c.body_) {
+        c.body_->colliders_.push_back(&c);
+        c.body_->massDirty_ = true;
+    }
+}
+
+// ---- hinges --------------------------------------------------------------------------------------------
+
+void Physics2DWorld::SyncHinges() {
+    for (Hinge2D* h : hinges_) {
+        Body2D* own = h->AttachedBody();
+        b2Body* a = own && own->world_ == this ? own->body_ : nullptr;
+        Body2D* connected = h->connectedBody.Get();
+        b2Body* b = nullptr;
+        if (connected) b = connected->world_ == this ? connected->body_ : nullptr;
+        else if (!h->connectedBody.WasSet()) b = ground_;
+        if (connected == own) b = nullptr;
+        if (!a || !b) {
+            if (h->joint_) DestroyJoint(*h);
+            continue;
+        }
+        Hinge2D::Key key;
+        key.a = a;
+        key.b = b;
+        key.anchor = h->anchor;
+        key.connectedAnchor = h->connectedAnchor;
+        key.autoAnchor = h->autoAnchor;
+        key.enableCollision = h->enableCollision;
+        key.useLimits = h->useLimits;
+        key.lowerAngle = h->lowerAngle;
+        key.upperAngle = h->upperAngle;
+        key.scaleA = own->Object().GetTransform().LossyScale();
+        key.scaleB = connected ? connected->Object().GetTransform().LossyScale() : glm::vec3(1.0f);
+        if (h->joint_ && key == h->applied_) continue;
+        if (h->joint_) DestroyJoint(*h);
+        BuildJoint(*h, own, connected, a, b, key);
+    }
+}
+
+void Physics2DWorld::BuildJoint(Hinge2D& h, Body2D* own, Body2D* connected, b2Body* a, b2Body* b,
+                                const Hinge2D::Key& keyIn) {
+    Hinge2D::Key key = keyIn;
+    const glm::vec3 worldA = own->Object().GetTransform().TransformPoint(glm::vec3(h.anchor, 0.0f));
+    if (h.autoAnchor) {
+        h.connectedAnchor = connected ? glm::vec2(connected->Object().GetTransform().InverseTransformPoint(worldA))
+                                      : glm::vec2(worldA);
+        key.connectedAnchor = h.connectedAnchor;
+    }
+    const glm::vec3 worldB = connected
+                                 ? connected->Object().GetTransform().TransformPoint(glm::vec3(h.connectedAnchor, 0.0f))
+                                 : glm::vec3(h.connectedAnchor, 0.0f);
+    if (!Finite(worldA) || !Finite(worldB)) return;
+    b2RevoluteJointDef def;
+    def.bodyA = a;
+    def.bodyB = b;
+    def.localAnchorA = a->GetLocalPoint(b2Vec2(worldA.x, worldA.y));
+    def.localAnchorB = b->GetLocalPoint(b2Vec2(worldB.x, worldB.y));
+    def.referenceAngle = b->GetAngle() - a->GetAngle();
+    def.enableLimit = h.useLimits;
+    def.lowerAngle = glm::radians(std::min(h.lowerAngle, h.upperAngle));
+    def.upperAngle = glm::radians(std::max(h.lowerAngle, h.upperAngle));
+    def.collideConnected = h.enableCollision;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(&h);
+    h.joint_ = world_->CreateJoint(&def);
+    h.applied_ = key;
+    a->SetAwake(true);
+    if (b->GetType() != b2_staticBody) b->SetAwake(true);
+}
+
+void Physics2DWorld::DestroyJoint(Hinge2D& h) {
+    if (h.joint_) world_->DestroyJoint(h.joint_);
+    h.joint_ = nullptr;
+    h.applied_ = {};
+}
+
+// ---- write-back ---------------------------------------------------------------------------------------
+
+void Physics2DWorld::WriteBack() {
+    const SceneObject* parent = nullptr;
+    glm::mat4 m(1.0f), mInv(1.0f);
+    glm::quat r(1.0f, 0.0f, 0.0f, 0.0f), rInv(1.0f, 0.0f, 0.0f, 0.0f);
+    for (Body2D* b : bodies_) {
+        b2Body* body = b->body_;
+        if (!body || !body->IsEnabled() || !body->IsAwake() || body->GetType() == b2_staticBody) continue;
+        const b2Vec2 p = body->GetPosition();
+        const float angle = body->GetAngle();
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(angle)) continue;
+        const glm::vec3 world(p.x, p.y, b->writtenPos_.z);
+        const glm::quat worldRot = glm::angleAxis(angle - b->baseAngle_, glm::vec3(0, 0, 1)) * b->baseRot_;
+        SceneObject& o = b->Object();
+        Transform& t = o.GetTransform();
+        const SceneObject* op = o.Parent();
+        if (!op) {
+            t.SetLocalPosition(world);
+            t.SetLocalRotation(worldRot);
+            b->writtenPos_ = t.LocalPosition();
+            b->writtenRot_ = t.LocalRotation();
+        } else {
+            if (op != parent) {
+                parent = op;
+                m = op->GetTransform().LocalToWorld();
+                mInv = glm::inverse(m);
+                r = op->GetTransform().Rotation();
+                rInv = glm::inverse(r);
+            }
+            t.SetLocalPosition(glm::vec3(mInv * glm::vec4(world, 1.0f)));
+            t.SetLocalRotation(rInv * worldRot);
+            b->writtenPos_ = glm::vec3(m * glm::vec4(t.LocalPosition(), 1.0f));
+            b->writtenRot_ = r * t.LocalRotation();
+        }
+        // A parent matrix read earlier is stale once an object above it moved.
+        if (parent && o.ChildCount() > 0 && (parent == &o || parent->IsDescendantOf(&o))) parent = nullptr;
+    }
+}
+
+// ---- triggers ------------------------------------------------------------------------------------------
+
+void Physics2DWorld::BeginOverlap(Collider2D* a, Collider2D* b) {
+    if (!a || !b) return;
+    PairKey key{std::min(a->Id(), b->Id()), std::max(a->Id(), b->Id())};
+    if (++overlaps_[key] != 1) return;
+    Collider2D* trigger = a;
+    Collider2D* other = b;
+    if (!a->isTrigger || (b->isTrigger && b->order_ < a->order_)) std::swap(trigger, other);
+    enters_.push_back(Enter{trigger, other, key});
+}
+
+void Physics2DWorld::EndOverlap(Collider2D* a, Collider2D* b) {
+    if (!a || !b) return;
+    PairKey key{std::min(a->Id(), b->Id()), std::max(a->Id(), b->Id())};
+    auto it = overlaps_.find(key);
+    if (it == overlaps_.end()) return;
+    if (--it->second <= 0) overlaps_.erase(it);
+}
+
+int Physics2DWorld::AddTriggerEnterListener(TriggerCallback callback) {
+    const int id = nextListenerId_++;
+    triggerListeners_.emplace_back(id, std::move(callback));
+    return id;
+}
+
+void Physics2DWorld::RemoveTriggerEnterListener(int id) {
+    triggerListeners_.erase(std::remove_if(triggerListeners_.begin(), triggerListeners_.end(),
+                                           [id](const auto& p) { return p.first == id; }),
+                            triggerListeners_.end());
+}
+
+void Physics2DWorld::DispatchTriggers() {
+    if (enters_.empty()) return;
+    std::vector<Enter> events;
+    events.swap(enters_);
+    std::set<PairKey> done;
+    for (const Enter& e : events) {
+        if (!done.insert(e.key).second) continue;
+        auto live = [&] {
+            Collider2D* t = e.trigger.Get();
+            Collider2D* o = e.other.Get();
+            return t && o && t->IsActiveAndEnabled() && o->IsActiveAndEnabled() && overlaps_.count(e.key);
+        };
+        if (!live()) continue;
+        // Listeners on both colliders' objects and on their bodies' objects, each object once.
+        struct Target {
+            Handle<Component> listener;
+            Handle<Collider2D> other;
+        };
+        std::vector<Target> targets;
+        std::vector<const SceneObject*> seen;
+        auto collect = [&](Collider2D& side, Collider2D& other) {
+            const SceneObject* objects[2] = {&side.Object(), side.body_ ? &side.body_->Object() : nullptr};
+            for (const SceneObject* obj : objects) {
+                if (!obj || std::find(seen.begin(), seen.end(), obj) != seen.end()) continue;
+                seen.push_back(obj);
+                for (TriggerListener2D* l : obj->GetAll<TriggerListener2D>())
+                    if (auto* comp = dynamic_cast<Component*>(l)) targets.push_back({comp, &other});
+            }
+        };
+        collect(*e.trigger.Get(), *e.other.Get());
+        seen.clear();
+        collect(*e.other.Get(), *e.trigger.Get());
+        for (const Target& target : targets) {
+            if (!live()) break;
+            Component* comp = target.listener.Get();
+            Collider2D* other = target.other.Get();
+            if (!comp || !other || !comp->IsActiveAndEnabled()) continue;
+            if (auto* l = dynamic_cast<TriggerListener2D*>(comp)) l->OnTriggerEnter2D(*other);
+        }
+        const auto listeners = triggerListeners_;
+        for (const auto& [id, callback] : listeners) {
+            if (!live()) break;
+            callback(*e.trigger.Get(), *e.other.Get());
+        }
+    }
+}
+
+// ---- queries -------------------------------------------------------------------------------------------
+
+namespace {
+
+bool OnMask(const Collider2D& c, uint32_t mask) {
+    const int layer = c.Object().Layer();
+    return layer >= 0 && layer < 32 && ((mask >> layer) & 1u);
+}
+
+}  // namespace
+
+RayHit2D Physics2DWorld::GetRayIntersection(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                            uint32_t layerMask, bool hitTriggers) {
+    Sync();
+    RayHit2D best;
+    const float len = glm::length(direction);
+    if (layerMask == 0 || !(maxDistance > 0.0f) || !(len > 1e-12f) || !Finite(origin)) return best;
+    const glm::vec3 d = direction / len;
+    if (std::isinf(maxDistance)) maxDistance = 1e9f;
+    uint64_t bestOrder = 0;
+    auto consider = [&](Collider2D* c, float t, const glm::vec3& point) {
+        if (!best.collider || t < best.distance || (t == best.distance && c->order_ < bestOrder)) {
+            best.collider = c;
+            best.distance = t;
+            best.point = point;
+            bestOrder = c->order_;
+        }
+    };
+
+    if (std::abs(d.z) > 1e-6f) {
+        // Each collider in its own plane z = const: the ray meets it in one point.
+        float t0 = (zMin_ - origin.z) / d.z, t1 = (zMax_ - origin.z) / d.z;
+        if (t0 > t1) std::swap(t0, t1);
+        t0 = std::max(t0, 0.0f);
+        t1 = std::min(t1, maxDistance);
+        if (t0 > t1 + 1e-6f) return best;
+        const glm::vec3 p0 = origin + d * t0, p1 = origin + d * t1;
+        b2AABB box;
+        box.lowerBound.Set(std::min(p0.x, p1.x) - 1e-3f, std::min(p0.y, p1.y) - 1e-3f);
+        box.upperBound.Set(std::max(p0.x, p1.x) + 1e-3f, std::max(p0.y, p1.y) + 1e-3f);
+        struct Query : b2QueryCallback {
+            std::function<bool(b2Fixture*)> f;
+            bool ReportFixture(b2Fixture* fixture) override { return f(fixture); }
+        } query;
+        query.f = [&](b2Fixture* f) {
+            Collider2D* c = ColliderOf(f);
+            if (!c || !OnMask(*c, layerMask) || (f->IsSensor() && !hitTriggers)) return true;
+            const float z = (c->body_ ? c->body_->writtenPos_.z : c->staticPos_.z) + c->zOffset_;
+            const float t = (z - origin.z) / d.z;
+            if (!(t >= 0.0f && t <= maxDistance)) return true;
+            const glm::vec3 p = origin + d * t;
+            if (f->TestPoint(b2Vec2(p.x, p.y))) consider(c, t, p);
+            return true;
+        };
+        world_->QueryAABB(&query, box);
+        return best;
+    }
+
+    // A ray in the plane of the colliders: a 2D ray cast.
+    const glm::vec2 dir2 = glm::normalize(glm::vec2(d));
+    const b2Vec2 a(origin.x, origin.y);
+    const b2Vec2 b(origin.x + dir2.x * maxDistance, origin.y + dir2.y * maxDistance);
+    struct Cast : b2RayCastCallback {
+        std::function<float(b2Fixture*, const b2Vec2&, float)> f;
+        float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2&, float fraction) override {
+            return f(fixture, point, fraction);
+        }
+    } cast;
+    cast.f = [&](b2Fixture* f, const b2Vec2& point, float fraction) -> float {
+        Collider2D* c = ColliderOf(f);
+        if (!c || !OnMask(*c, layerMask) || (f->IsSensor() && !hitTriggers)) return -1.0f;
+        consider(c, fraction * maxDistance, glm::vec3(point.x, point.y, origin.z));
+        return fraction;
+    };
+    world_->RayCast(&cast, a, b);
+    return best;
+}
+
+Collider2D* Physics2DWorld::OverlapPoint(glm::vec2 point, uint32_t layerMask, bool hitTriggers) {
+    Sync();
+    Collider2D* best = nullptr;
+    b2AABB box;
+    box.lowerBound.Set(point.x - 1e-4f, point.y - 1e-4f);
+    box.upperBound.Set(point.x + 1e-4f, point.y + 1e-4f);
+    struct Query : b2QueryCallback {
+        std::function<bool(b2Fixture*)> f;
+        bool ReportFixture(b2Fixture* fixture) override { return f(fixture); }
+    } query;
+    query.f = [&](b2Fixture* f) {
+        Collider2D* c = ColliderOf(f);
+        if (!c || !OnMask(*c, layerMask) || (f->IsSensor() && !hitTriggers)) return true;
+        if (f->TestPoint(b2Vec2(point.x, point.y)) && (!best || c->order_ < best->order_)) best = c;
+        return true;
+    };
+    world_->QueryAABB(&query, box);
+    return best;
+}
+
+void RegisterPhysics2DTypes() {
+    TypeRegistry::Register<Body2D>();
+    TypeRegistry::Register<Collider2D>();
+    TypeRegistry::Register<Hinge2D>();
+}
+
+}  // namespace dangle

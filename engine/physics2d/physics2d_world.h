@@ -1,0 +1,144 @@
+#pragma once
+// The 2D physics of one scene (a scene system: `scene.System<Physics2DWorld>()`).
+//
+// Each fixed step, after the components' OnPhysicsStep:
+//   1. Sync: bodies, colliders and hinges that were enabled since are made; field changes are given
+//      to Box2D; objects that something else moved (or whose ancestors moved) move their bodies;
+//      layer changes refilter contacts.
+//   2. Box2D steps with the settings' iterations.
+//   3. Awake bodies write their pose back to their objects (parents before children).
+//   4. Trigger-enter callbacks run, once per pair of colliders that began to overlap, never from
+//      inside Box2D's own callbacks.
+// Queries sync first, so they see what was made or moved since the last step.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/physics2d/body2d.h"
+#include "engine/physics2d/collider2d.h"
+#include "engine/physics2d/hinge2d.h"
+#include "engine/physics2d/physics2d_settings.h"
+#include "engine/scene/handle.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_system.h"
+
+class b2World;
+class b2Body;
+
+namespace dangle {
+
+struct RayHit2D {
+    Collider2D* collider = nullptr;
+    glm::vec3 point{0.0f};  // where the ray meets the collider's plane
+    float distance = 0.0f;  // along the ray
+    explicit operator bool() const { return collider != nullptr; }
+};
+
+class Physics2DWorld : public SceneSystem {
+public:
+    // Starts from Physics2DSettings::Global() and sets the scene's fixed step from it.
+    explicit Physics2DWorld(Scene& scene);
+    ~Physics2DWorld() override;
+    Physics2DWorld(const Physics2DWorld&) = delete;
+    Physics2DWorld& operator=(const Physics2DWorld&) = delete;
+
+    int Order() const override { return -100; }
+    void FixedStep(float dt) override;
+
+    // The world's own copy of the settings; changes take effect at the next step.
+    Physics2DSettings& Settings() { return settings_; }
+    const Physics2DSettings& Settings() const { return settings_; }
+
+    // Makes what is pending and pushes moved objects to their bodies (FixedStep does it first).
+    void Sync();
+
+    // The nearest collider that the ray (origin, direction) meets within `maxDistance` along it, on
+    // a layer of `layerMask`. Each collider lies in the plane z = its object's world z; a ray
+    // parallel to those planes is cast in the plane instead. Equally near hits go to the collider
+    // that entered the world first.
+    RayHit2D GetRayIntersection(glm::vec3 origin, glm::vec3 direction, float maxDistance, uint32_t layerMask,
+                                bool hitTriggers = true);
+    // The first collider (in world order) on the mask whose shape holds the point.
+    Collider2D* OverlapPoint(glm::vec2 point, uint32_t layerMask, bool hitTriggers = true);
+
+    // Called after a step for every pair that began to overlap, with the trigger first (when both
+    // are triggers, the one that entered the world first).
+    using TriggerCallback = std::function<void(Collider2D& trigger, Collider2D& other)>;
+    int AddTriggerEnterListener(TriggerCallback callback);
+    void RemoveTriggerEnterListener(int id);
+
+    b2World& NativeWorld() { return *world_; }
+    uint64_t StepCount() const { return steps_; }
+    size_t BodyCount() const;
+
+private:
+    friend class Body2D;
+    friend class Collider2D;
+    friend class Hinge2D;
+    class Callbacks;
+
+    void Register(Body2D& b);
+    void Unregister(Body2D& b);
+    void Register(Collider2D& c);
+    void Unregister(Collider2D& c);
+    void Register(Hinge2D& h);
+    void Unregister(Hinge2D& h);
+
+    void SyncBodies();
+    void SyncColliders();
+    void SyncHinges();
+    void WriteBack();
+    void DispatchTriggers();
+
+    void CreateBody(Body2D& b, const glm::vec3& pos, const glm::quat& rot);
+    void DestroyBody(Body2D& b);
+    void UpdateMass(Body2D& b);
+    void BuildFixtures(Collider2D& c);
+    void DestroyFixtures(Collider2D& c);
+    Body2D* FindOwningBody(const Collider2D& c) const;
+    bool ChainHolds(const Collider2D& c) const;
+    uint64_t ChainVersions(const Collider2D& c) const;
+    void BuildJoint(Hinge2D& h, Body2D* own, Body2D* connected, b2Body* a, b2Body* b, const Hinge2D::Key& key);
+    void DestroyJoint(Hinge2D& h);
+
+    // Trigger bookkeeping, driven by Box2D's contact callbacks.
+    void BeginOverlap(Collider2D* a, Collider2D* b);
+    void EndOverlap(Collider2D* a, Collider2D* b);
+
+    Scene& scene_;
+    Physics2DSettings settings_;
+    std::unique_ptr<Callbacks> callbacks_;
+    std::unique_ptr<b2World> world_;
+    b2Body* ground_ = nullptr;  // static body at the origin, for hinges pinned to the world
+    std::vector<Body2D*> bodies_;
+    std::vector<Collider2D*> colliders_;
+    std::vector<Hinge2D*> hinges_;
+    bool bodiesHaveHoles_ = false, collidersHaveHoles_ = false, hingesHaveHoles_ = false;
+    uint64_t nextColliderOrder_ = 1;
+    uint64_t steps_ = 0;
+    float zMin_ = 0.0f, zMax_ = 0.0f;  // z range of the colliders, for ray queries
+
+    struct PairKey {
+        uint64_t a, b;  // collider ids, a < b
+        bool operator<(const PairKey& o) const { return a != o.a ? a < o.a : b < o.b; }
+    };
+    std::map<PairKey, int> overlaps_;  // fixture contacts per touching pair with a trigger
+    struct Enter {
+        Handle<Collider2D> trigger, other;
+        PairKey key;
+    };
+    std::vector<Enter> enters_;
+    std::vector<std::pair<int, TriggerCallback>> triggerListeners_;
+    int nextListenerId_ = 1;
+};
+
+// Registers the component types of this module with the content loader (safe to call again).
+void RegisterPhysics2DTypes();
+
+}  // namespace dangle

@@ -51,7 +51,8 @@ public:
     float targetPosition = 0.0f;         // degrees
     bool enableCollision = false;        // whether the two bodies collide with each other
 
-    // The relative angle about the axis in degrees, as of the last physics step.
+    // The own body's turn about the axis against the connected body (or the world) in degrees,
+    // counter-clockwise when the axis points at the viewer, as of the last physics step.
     float Angle() const { return angle_; }
     // Whether the joint exists in the physics world (it needs a Body3D on its own object).
     bool IsJoined() const { return joined_; }

@@ -13,6 +13,7 @@
 #include "engine/physics3d/collider_3d.h"
 #include "engine/physics3d/constant_force_3d.h"
 #include "engine/physics3d/hinge_3d.h"
+#include "engine/scene/log_context.h"
 #include "engine/scene/scene.h"
 #include "engine/services/log.h"
 
@@ -29,6 +30,8 @@ glm::quat ToGlm(const btQuaternion& q) {
     return {static_cast<float>(q.w()), static_cast<float>(q.x()), static_cast<float>(q.y()), static_cast<float>(q.z())};
 }
 btTransform ToBt(const glm::vec3& p, const glm::quat& q) { return btTransform(ToBt(q), ToBt(p)); }
+
+constexpr btScalar HINGE_ERP = btScalar(0.8);
 
 float MaxAbs(const glm::vec3& v) { return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)}); }
 
@@ -414,9 +417,7 @@ void Physics3DWorld::Impl::ApplySpring(Hinge3D& h, btGeneric6DofSpring2Constrain
     if (h.useSpring) {
         c.setStiffness(3, std::max(0.0f, h.spring));
         c.setDamping(3, std::max(0.0f, h.damper));
-        // Bullet measures the connected frame against the own one; the hinge's angle is the own
-        // body's turn against the connected one, the opposite sign.
-        c.setEquilibriumPoint(3, -glm::radians(h.targetPosition));
+        c.setEquilibriumPoint(3, glm::radians(h.targetPosition));
     }
 }
 
@@ -458,6 +459,9 @@ void Physics3DWorld::Impl::BuildHinge(Hinge3D& h, const HingeKey& key, BodyNativ
     c->setLinearUpperLimit(btVector3(0, 0, 0));
     c->setAngularLowerLimit(btVector3(1, 0, 0));  // lower above upper: free about the hinge axis
     c->setAngularUpperLimit(btVector3(-1, 0, 0));
+    // The locked axes correct most of their error in one step (Bullet's default of 0.2 lets a fast
+    // swing stretch the joint by a few per cent).
+    for (int axis : {0, 1, 2, 4, 5}) c->setParam(BT_CONSTRAINT_STOP_ERP, HINGE_ERP, axis);
     ApplySpring(h, *c);
     world.addConstraint(c.get(), !h.enableCollision);
     own.rb->activate(true);
@@ -496,8 +500,7 @@ void Physics3DWorld::Impl::SyncHinges() {
             RemoveHingeNative(h);
             if (!hingeWarned[h]) {
                 hingeWarned[h] = true;
-                Log::Error("Hinge3D needs an enabled Body3D on its object",
-                           LogContext{h->Object().Name(), h->Object().Id()});
+                Log::Error("Hinge3D needs an enabled Body3D on its object", ContextOf(h->Object()));
             }
             continue;
         }
@@ -557,7 +560,7 @@ void Physics3DWorld::Impl::WriteBack() {
     }
     for (auto& [h, n] : hingeNatives) {
         n.constraint->calculateTransforms();
-        const_cast<Hinge3D*>(h)->angle_ = -glm::degrees(static_cast<float>(n.constraint->getAngle(0)));
+        const_cast<Hinge3D*>(h)->angle_ = glm::degrees(static_cast<float>(n.constraint->getAngle(0)));
     }
 }
 

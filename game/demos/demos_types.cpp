@@ -1,0 +1,16 @@
+#include "game/demos/demos_types.h"
+
+#include "game/demos/dynamic_wire.h"
+#include "game/demos/mesh_demo.h"
+#include "game/demos/ping_pong_mover.h"
+
+namespace dangle {
+
+void RegisterDemoTypes() {
+    TypeRegistry::Register<DynamicWire>();
+    TypeRegistry::Register<DynamicWireSegment>();
+    TypeRegistry::Register<MeshDemo>();
+    TypeRegistry::Register<PingPongMover>();
+}
+
+}  // namespace dangle

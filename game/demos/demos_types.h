@@ -1,0 +1,5 @@
+#pragma once
+// Makes the demonstration components nameable in content files.
+namespace dangle {
+void RegisterDemoTypes();
+}

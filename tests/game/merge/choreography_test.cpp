@@ -1,0 +1,226 @@
+// The merge area acted out at a fixed frame time of 0.05 s: walks, shifts, merges, the queue and
+// the loss, with the sounds they play and what they report to the level.
+#include <gtest/gtest.h>
+
+#include "merge_area_fixture.h"
+
+namespace dangle::testing_merge {
+namespace {
+
+void ExpectAt(const glm::vec3& actual, const glm::vec3& expected, const char* what) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-4) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-4) << what;
+    EXPECT_NEAR(actual.z, expected.z, 1e-4) << what;
+}
+
+std::string StateOf(const CharacterViewForBlocks* c) { return c->animator->CurrentState(); }
+
+void ExpectTimes(const std::vector<double>& actual, const std::vector<double>& expected, const char* what) {
+    ASSERT_EQ(actual.size(), expected.size()) << what;
+    for (size_t i = 0; i < actual.size(); ++i) EXPECT_NEAR(actual[i], expected[i], TOLERANCE) << what << " #" << i;
+}
+
+using MergeChoreography = MergeArea;
+
+TEST_F(MergeChoreography, FirstCharacterWalksHalfASecondIntoSlotZero) {
+    CharacterViewForBlocks* c = MakeCharacter('R', {2.0f, 1.0f, -8.87f});
+    LandAt(1.0, c);
+    RunUntil(1.0);
+    EXPECT_EQ(sounds.Ids(), std::vector<int>{16});
+    EXPECT_TRUE(logic().charactersInQueue.empty()) << "no merge and no loss: it leaves the queue at once";
+    EXPECT_EQ(slots[0]->temp, slots[0]->blockPressed);
+    EXPECT_EQ(slots[1]->temp, slots[1]->blockNotPressed);
+    EXPECT_EQ(StateOf(c), "Run");
+    const glm::vec3 facing = c->GetTransform().Forward();
+    EXPECT_NEAR(facing.x, 1.0f, 1e-4) << "faces along (c.x - target.x, 0, c.z + 8.87)";
+
+    RunUntil(1.45);
+    EXPECT_GT(c->GetTransform().Position().x, SlotPosition(0).x + 0.01f);
+    RunUntil(1.5);
+    ExpectAt(c->GetTransform().Position(), SlotPosition(0), "arrived");
+    ExpectTimes(sounds.TimesOf(8), {1.5}, "effect 8 on arrival");
+    EXPECT_EQ(StateOf(c), "Idle 1");
+    EXPECT_NEAR(glm::dot(c->GetTransform().LocalRotation(), glm::quat(1, 0, 0, 0)), 1.0f, 1e-5);
+
+    const std::vector<std::string> expected = {"## AddObjToMergeArea : 0", "Process Character : Character R0",
+                                               "hasMovedOthers : False", "No merge continue Instant",
+                                               "AfterObjectAdd", "No merge continue"};
+    EXPECT_EQ(logs.Texts(), expected);
+}
+
+TEST_F(MergeChoreography, NeighbourShiftsAQuarterSecondOutBackThenEffectEight) {
+    Settle("RB");
+    CharacterViewForBlocks* b = logic().charactersOnBlock[1].Get();
+    sounds.plays.clear();
+    const double t = Now() + FRAME;
+    CharacterViewForBlocks* c = MakeCharacter('R');
+    LandAt(t, c);
+    RunUntil(t);
+    EXPECT_EQ(RowInitials(), "RRB");
+    EXPECT_TRUE(logs.Contains("hasMovedOthers : True"));
+    EXPECT_EQ(slots[2]->temp, slots[2]->blockPressed) << "presses follow the row at once";
+
+    RunUntil(t + 0.15);
+    EXPECT_GT(b->GetTransform().Position().x, SlotPosition(2).x + 0.05f) << "out-back overshoots";
+    RunUntil(t + 0.25);
+    ExpectAt(b->GetTransform().Position(), SlotPosition(2), "shifted");
+    RunUntil(t + 0.5);
+    ExpectAt(c->GetTransform().Position(), SlotPosition(1), "walked in");
+
+    ASSERT_EQ(sounds.plays.size(), 3u);
+    EXPECT_EQ(sounds.Ids(), (std::vector<int>{16, 8, 8}));
+    EXPECT_NEAR(sounds.plays[0].time, t, TOLERANCE);
+    EXPECT_NEAR(sounds.plays[1].time, t + 0.25, TOLERANCE);
+    EXPECT_NEAR(sounds.plays[2].time, t + 0.5, TOLERANCE);
+    EXPECT_TRUE(level->merged.empty());
+}
+
+TEST_F(MergeChoreography, MergeLiftsDestroysClosesTheGapAndServesTheNextAfter035) {
+    AddScatterPoints({{6.0f, 1.0f, -8.87f}});
+    Settle("RRB");
+    const auto r0 = logic().charactersOnBlock[0];
+    const auto r1 = logic().charactersOnBlock[1];
+    CharacterViewForBlocks* b = logic().charactersOnBlock[2].Get();
+    sounds.plays.clear();
+    const double t = Now() + FRAME;
+    CharacterViewForBlocks* c = MakeCharacter('R');
+    CharacterViewForBlocks* g = MakeCharacter('G', {5.0f, 1.0f, -8.87f});
+    LandAt(t, c);
+    LandAt(t + 0.1, g);
+    RunUntil(t + 0.1);
+    EXPECT_EQ(logic().charactersInQueue.size(), 2u) << "c merges on arrival: it stays first";
+    EXPECT_EQ(StateOf(g), "Run") << "the second one wanders";
+
+    RunUntil(t + 0.5);
+    ASSERT_EQ(level->merged.size(), 3u);
+    EXPECT_EQ(level->merged[0].character.Get(), r0.Get());
+    EXPECT_EQ(level->merged[1].character.Get(), r1.Get());
+    EXPECT_EQ(level->merged[2].character.Get(), c);
+    for (const auto& m : level->merged) EXPECT_NEAR(m.time, t + 0.5, TOLERANCE);
+    EXPECT_EQ(StateOf(c), "Jump_shrink");
+    EXPECT_EQ(RowInitials(), "B");
+
+    RunUntil(t + 0.75);
+    ExpectAt(b->GetTransform().Position(), SlotPosition(0), "gap closed in 0.25 s");
+    EXPECT_NEAR(c->GetTransform().Position().y, 2.0f, 1e-4) << "lifted to height 2 in 0.2 s";
+    RunUntil(t + 0.8);
+    EXPECT_FALSE(logic().charactersInQueue.empty() && logs.Contains("Process Character : Character G4"));
+    RunUntil(t + 0.85);
+    EXPECT_TRUE(logs.Contains("Process Character : Character G4")) << "served 0.35 s after the arrival";
+    EXPECT_EQ(RowInitials(), "BG");
+    EXPECT_TRUE(r0 && r1) << "still there 0.35 s after";
+    RunUntil(t + 0.9);
+    EXPECT_FALSE(r0 || r1 || Handle<CharacterViewForBlocks>(c)) << "destroyed 0.4 s after the merge started";
+
+    const auto ids = sounds.Ids();
+    EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + 4), (std::vector<int>{16, 8, 8, 4}));
+    EXPECT_NEAR(sounds.plays[3].time, t + 0.5, TOLERANCE);
+    const auto texts = logs.Texts();
+    const auto at = [&](const char* s) { return std::find(texts.begin(), texts.end(), s) - texts.begin(); };
+    EXPECT_LT(at("3 item found merge continue 0"), at("3 item found merge continue 1"));
+    EXPECT_LT(at("3 item found merge continue 1"), at("3 item found merge continue 2"));
+    EXPECT_EQ(logs.Count("3 item found merge continue 3"), 0);
+}
+
+TEST_F(MergeChoreography, UniformMergeServesTheNextAtTheArrival) {
+    AddScatterPoints({{6.0f, 1.0f, -8.87f}});
+    Settle("RR");
+    const double t = Now() + FRAME;
+    CharacterViewForBlocks* c = MakeCharacter('R');
+    LandAt(t, c);
+    LandAt(t + 0.1, MakeCharacter('B', {5.0f, 1.0f, -8.87f}));
+    RunUntil(t + 0.45);
+    EXPECT_FALSE(logs.Contains("Process Character : Character B3"));
+    RunUntil(t + 0.5);
+    EXPECT_EQ(logs.Count("3 item found merge continue 3"), 1);
+    EXPECT_TRUE(logs.Contains("Process Character : Character B3")) << "nobody stood behind: served at once";
+    EXPECT_EQ(level->merged.size(), 3u);
+    EXPECT_EQ(RowInitials(), "B");
+}
+
+TEST_F(MergeChoreography, FullRowIsLostWhenTheLastOneArrives) {
+    AddScatterPoints({{6.0f, 1.0f, -8.87f}});
+    Settle("RBBGGY");
+    std::vector<Handle<CharacterViewForBlocks>> before(logic().charactersOnBlock.begin(), logic().charactersOnBlock.end());
+    sounds.plays.clear();
+    const double t = Now() + FRAME;
+    CharacterViewForBlocks* c = MakeCharacter('R');
+    CharacterViewForBlocks* late = MakeCharacter('P', {5.0f, 1.0f, -8.87f});
+    LandAt(t, c);
+    LandAt(t + 0.1, late);
+    RunUntil(t);
+    EXPECT_TRUE(logs.Contains("PreGameOver"));
+    EXPECT_EQ(RowInitials(), "RRBBGGY");
+    EXPECT_FALSE(logic().isGameOver) << "decided now, declared at the arrival";
+    RunUntil(t + 0.25);
+    for (int i = 1; i < 6; ++i) ExpectAt(before[static_cast<size_t>(i)]->GetTransform().Position(), SlotPosition(i + 1), "shifted right");
+
+    RunUntil(t + 0.5);
+    EXPECT_TRUE(logic().isGameOver);
+    ASSERT_EQ(level->gameOvers.size(), 1u);
+    EXPECT_NEAR(level->gameOvers[0], t + 0.5, TOLERANCE);
+    EXPECT_TRUE(logs.Contains("Game Over"));
+    ExpectTimes(sounds.TimesOf(17), {t + 0.5}, "death sweep effect");
+    EXPECT_EQ(logic().charactersInQueue.size(), 1u) << "the loser left the queue, the late one is still in it";
+
+    RunUntil(t + 0.5 + 1.0 + FRAME);
+    for (const auto& h : logic().charactersOnBlock) EXPECT_EQ(StateOf(h.Get()), "Death") << h->Object().Name();
+    EXPECT_EQ(level->gameOvers.size(), 1u);
+    EXPECT_TRUE(level->merged.empty());
+
+    // The late one finishes its walk (5 → 6 at 0.2 s per unit) and dies where it stopped.
+    RunUntil(t + 2.0);
+    EXPECT_EQ(StateOf(late), "Death");
+    ExpectAt(late->GetTransform().Position(), {6.0f, 1.0f, -8.87f}, "died at the scatter point");
+    EXPECT_FALSE(tweens().IsTweening(late->Object()));
+}
+
+TEST_F(MergeChoreography, ServeAfterGameOverWandersOnceAndDies) {
+    AddScatterPoints({{6.0f, 1.0f, -8.87f}});
+    logic().isGameOver = true;
+    CharacterViewForBlocks* c = MakeCharacter('R', {4.0f, 1.0f, -8.87f});
+    LandAt(0.5, c);
+    RunUntil(0.5);
+    EXPECT_TRUE(logs.Contains("Already Game Over"));
+    EXPECT_TRUE(logic().charactersOnBlock.empty());
+    EXPECT_EQ(StateOf(c), "Run");
+    RunUntil(0.5 + 0.4);
+    EXPECT_EQ(StateOf(c), "Death") << "2 units at 0.2 s per unit";
+    RunUntil(1.5);
+    ExpectAt(c->GetTransform().Position(), {6.0f, 1.0f, -8.87f}, "where its walk ended");
+}
+
+TEST_F(MergeChoreography, SevenEntriesWithAMergeAreNotALoss) {
+    Settle("RBBGGY");
+    const double t = Now() + FRAME;
+    LandAt(t, MakeCharacter('B'));
+    RunUntil(t + 0.5);
+    EXPECT_FALSE(logic().isGameOver);
+    EXPECT_TRUE(level->gameOvers.empty());
+    EXPECT_EQ(level->merged.size(), 3u);
+    EXPECT_EQ(RowInitials(), "RGGY");
+    RunUntil(t + 0.75);
+    for (int i = 1; i < 4; ++i)
+        ExpectAt(logic().charactersOnBlock[static_cast<size_t>(i)]->GetTransform().Position(), SlotPosition(i), "back to 1..3");
+}
+
+TEST_F(MergeChoreography, WaitingCharacterWithoutScatterPointsWaitsWhereItLandedAndIsServed) {
+    Settle("RR");
+    const double t = Now() + FRAME;
+    CharacterViewForBlocks* waiting = MakeCharacter('B', {4.0f, 1.0f, -8.87f});
+    LandAt(t, MakeCharacter('R'));
+    LandAt(t + 0.1, waiting);
+    RunUntil(t + 0.45);
+    EXPECT_EQ(StateOf(waiting), "Idle 1");
+    ExpectAt(waiting->GetTransform().Position(), {4.0f, 1.0f, -8.87f}, "waits where it landed");
+    EXPECT_FALSE(tweens().IsTweening(waiting->Object()));
+    RunUntil(t + 0.5);
+    EXPECT_TRUE(logs.Contains("Process Character : Character B2")) << "served in turn";
+    RunUntil(t + 1.0);
+    EXPECT_EQ(RowInitials(), "B");
+    ExpectAt(waiting->GetTransform().Position(), SlotPosition(0), "walked into slot 0");
+    EXPECT_TRUE(logic().charactersInQueue.empty());
+}
+
+}  // namespace
+}  // namespace dangle::testing_merge

@@ -2,11 +2,21 @@
 
 namespace dangle {
 
+namespace {
+// Systems may be created while those of a phase run (a routine's first tween, a delayed call's first
+// routine): walk a copy of the list, so it can grow meanwhile. A new system joins from the next phase.
+template <class Fn>
+void EachSystem(Scene& scene, Fn fn) {
+    const std::vector<SceneSystem*> systems = scene.Systems();
+    for (SceneSystem* s : systems) fn(*s);
+}
+}  // namespace
+
 void FrameLoop::RunFrame(float dt) {
     SceneClock& clock = scene_.Clock();
     clock.deltaTime = dt;
 
-    for (SceneSystem* s : scene_.Systems()) s->PollInput();
+    EachSystem(scene_, [](SceneSystem& s) { s.PollInput(); });
 
     fixedAccumulator_ += dt;
     int steps = 0;
@@ -17,10 +27,10 @@ void FrameLoop::RunFrame(float dt) {
         ++steps;
         clock.inFixedStep = true;
         scene_.DispatchPhysicsStep();
-        for (SceneSystem* s : scene_.Systems()) s->FixedStep(static_cast<float>(step));
+        EachSystem(scene_, [&](SceneSystem& s) { s.FixedStep(static_cast<float>(step)); });
         ++clock.fixedStepCount;
         clock.inFixedStep = false;
-        for (SceneSystem* s : scene_.Systems()) s->AfterFixedStep();
+        EachSystem(scene_, [](SceneSystem& s) { s.AfterFixedStep(); });
     }
     if (steps == MAX_FIXED_STEPS && fixedAccumulator_ > step) fixedAccumulator_ = 0.0;  // spiral of death guard
 
@@ -28,11 +38,11 @@ void FrameLoop::RunFrame(float dt) {
     clock.realTime += dt;
 
     scene_.DispatchFirstFrameAndFrame();
-    for (SceneSystem* s : scene_.Systems()) s->AfterFrame();
+    EachSystem(scene_, [](SceneSystem& s) { s.AfterFrame(); });
     scene_.DispatchLateFrame();
     scene_.EndOfFrame();
     ++clock.frameCount;
-    for (SceneSystem* s : scene_.Systems()) s->Draw();
+    EachSystem(scene_, [](SceneSystem& s) { s.Draw(); });
 }
 
 void FrameLoop::RunFor(float seconds, float dt) {

@@ -388,6 +388,33 @@ TEST_F(RoutineTest, AHostThatCannotRunRoutinesStartsNothing) {
                                                           "Routine not started: its host belongs to no scene"}));
 }
 
+template <int ORDER>
+struct CountingSystem : SceneSystem {
+    explicit CountingSystem(Scene&) {}
+    int Order() const override { return ORDER; }
+    void AfterFrame() override { ++frames; }
+    int frames = 0;
+};
+
+Routine CreatesSystems(Scene* scene) {
+    co_await WaitFrame{};
+    scene->System<CountingSystem<-1>>();
+    scene->System<CountingSystem<150>>();
+    scene->System<CountingSystem<250>>();
+}
+
+TEST(RoutineScene, ARoutineMayCreateSystemsWhileTheSystemsRun) {
+    Scene scene;
+    auto& late = scene.System<CountingSystem<300>>();  // after the scheduler in AfterFrame
+    StartRoutine(*scene.CreateObject("Host"), CreatesSystems(&scene));
+    HeadlessDriver driver(scene);
+    driver.Step(2);
+    EXPECT_EQ(late.frames, 2);
+    // New systems join from the next phase on.
+    EXPECT_EQ(scene.System<CountingSystem<-1>>().frames, 1);
+    EXPECT_EQ(scene.System<CountingSystem<250>>().frames, 1);
+}
+
 TEST(RoutineScene, DestroyingTheSceneDestroysEveryPendingFrame) {
     int destroyed = 0, resumes = 0;
     RoutineHandle h;

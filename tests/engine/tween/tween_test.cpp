@@ -178,6 +178,21 @@ TEST_F(TweenTest, MoveYChangesOnlyTheWorldHeight) {
     EXPECT_NEAR(glm::length(p - glm::vec3(1, 2, 3)), 0.0f, 1e-4f);
 }
 
+TEST_F(TweenTest, MoveLocalAndScaleWorkInTheParentSpace) {
+    SceneObject* parent = scene.CreateObject("Parent");
+    parent->GetTransform().SetPosition({10, 0, 0});
+    parent->GetTransform().SetLocalScale({2, 2, 2});
+    box->SetParent(parent, false);
+    tweens.MoveLocal(box->GetTransform(), {1, 0, 0}, 0.1f);
+    tweens.Scale(box->GetTransform(), {3, 1, 0.5f}, 0.1f).SetEase(Ease::Linear);
+    driver.Step();
+    EXPECT_NEAR(box->GetTransform().LocalScale().x, 2.0f, 1e-5f);
+    driver.Step();
+    EXPECT_EQ(box->GetTransform().LocalPosition(), glm::vec3(1, 0, 0));
+    EXPECT_NEAR(box->GetTransform().Position().x, 12.0f, 1e-4f);
+    EXPECT_EQ(box->GetTransform().LocalScale(), glm::vec3(3, 1, 0.5f));
+}
+
 float AngleBetween(const glm::quat& a, const glm::quat& b) {
     return 2.0f * std::acos(std::min(1.0f, std::abs(glm::dot(glm::normalize(a), glm::normalize(b)))));
 }

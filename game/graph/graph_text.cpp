@@ -35,13 +35,18 @@ Graph GraphText::TopologicalSortDemoGraph() {
     return g;
 }
 
-std::vector<std::vector<int>> GraphText::DijkstrasAlgoShortestPath() {
+GraphText::ShortestPathResult GraphText::DijkstrasAlgoShortestPath() {
     const Graph g = ShortestPathDemoGraph();
     dangle::DijkstrasAlgoShortestPath search(g);
     search.Sort(*g.nodes[0]);
-    std::vector<std::vector<int>> paths;
-    for (std::size_t i = 0; i < g.nodes.size(); ++i) paths.push_back(search.MakePath(static_cast<int>(i)));
-    return paths;
+    ShortestPathResult result;
+    for (const auto& entry : search.pathDistanceMapping) result.settled.emplace_back(entry.key->ID, entry.value);
+    for (std::size_t i = 0; i < g.nodes.size(); ++i) {
+        const Node* parent = search.parentMapping.At(g.nodes[i]);
+        result.parents.push_back(parent ? parent->ID : -1);
+        result.paths.push_back(search.MakePath(static_cast<int>(i)));
+    }
+    return result;
 }
 
 std::vector<int> GraphText::TopologicalSort() {

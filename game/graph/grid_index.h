@@ -11,6 +11,13 @@
 namespace dangle {
 
 struct GridIndex {
+    // Written in content files as {"x": 0, "y": 1}.
+    static constexpr const char* TYPE_NAME = "GridIndex";
+    template <class Builder>
+    static void Reflect(Builder& b) {
+        b.Field("x", &GridIndex::x).Field("y", &GridIndex::y);
+    }
+
     constexpr GridIndex() = default;
     constexpr GridIndex(int x_, int y_) : x(x_), y(y_) {}
 

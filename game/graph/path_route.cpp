@@ -15,15 +15,23 @@ bool Inside(int position, std::size_t count) { return position >= 0 && static_ca
 
 }  // namespace
 
-Graph PathRoute::BuildGraph(const std::vector<glm::vec3>& points, const std::vector<GridIndex>& edges) {
-    Graph graph;
-    for (std::size_t i = 0; i < points.size(); ++i) graph.AddNode(Node(static_cast<int>(i)));
+std::string PathRoute::Problem(const std::vector<glm::vec3>& points, const std::vector<GridIndex>& edges) {
     for (std::size_t i = 0; i < edges.size(); ++i) {
         const GridIndex& e = edges[i];
         if (!Inside(e.x, points.size()) || !Inside(e.y, points.size())) {
-            throw std::invalid_argument("PathRoute::BuildGraph: edges[" + std::to_string(i) + "] = " + e.ToString() +
-                                        " names a point outside the " + std::to_string(points.size()) + " points");
+            return "edges[" + std::to_string(i) + "] = " + e.ToString() + " names a point outside the " +
+                   std::to_string(points.size()) + (points.size() == 1 ? " point" : " points");
         }
+    }
+    return {};
+}
+
+Graph PathRoute::BuildGraph(const std::vector<glm::vec3>& points, const std::vector<GridIndex>& edges) {
+    if (const std::string problem = Problem(points, edges); !problem.empty())
+        throw std::invalid_argument("PathRoute::BuildGraph: " + problem);
+    Graph graph;
+    for (std::size_t i = 0; i < points.size(); ++i) graph.AddNode(Node(static_cast<int>(i)));
+    for (const GridIndex& e : edges) {
         const float length = glm::distance(points[static_cast<std::size_t>(e.x)], points[static_cast<std::size_t>(e.y)]);
         graph.AddUnDirectedEdge(e.x, e.y, length);
     }

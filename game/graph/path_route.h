@@ -3,6 +3,7 @@
 // points, finding the nearest point, searching a route and measuring it. A scene component only
 // has to supply the points, the connections and the two positions.
 #include <span>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -26,6 +27,10 @@ public:
         // target point alone).
         bool reached = false;
     };
+
+    // The first entry of `edges` that names a point outside `points`, described as
+    // "edges[i] = [a,b] names a point outside the n points"; empty when there is none.
+    static std::string Problem(const std::vector<glm::vec3>& points, const std::vector<GridIndex>& edges);
 
     // One node per point (ID = position), then for each entry (a, b) of `edges`, in order, an
     // undirected edge of the Euclidean length between points[a] and points[b]. An entry naming a

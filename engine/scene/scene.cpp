@@ -264,7 +264,7 @@ void Scene::CompactLive() {
 void Scene::EndOfFrame() {
     // Due destructions, in the order they were asked for. A destruction may queue others.
     for (size_t i = 0; i < pendingObjects_.size();) {
-        if (pendingObjects_[i].due <= clock_.time + 1e-9) {
+        if (pendingObjects_[i].due <= clock_.time + 1e-6) {
             Handle<SceneObject> h = pendingObjects_[i].object;
             pendingObjects_.erase(pendingObjects_.begin() + static_cast<long>(i));
             if (SceneObject* o = h.Get()) DestroyNow(o);
@@ -273,7 +273,7 @@ void Scene::EndOfFrame() {
         }
     }
     for (size_t i = 0; i < pendingComponents_.size();) {
-        if (pendingComponents_[i].due <= clock_.time + 1e-9) {
+        if (pendingComponents_[i].due <= clock_.time + 1e-6) {
             Handle<Component> h = pendingComponents_[i].component;
             pendingComponents_.erase(pendingComponents_.begin() + static_cast<long>(i));
             if (Component* c = h.Get()) DestroyNow(c);

@@ -23,8 +23,6 @@ public:
     // Set when the character's reveal in the merge area starts; a revealed character makes no
     // placement sound when it is placed again.
     bool isBlackRevialed = false;
-    // Set when the character's merge starts; a merging character is never merged again.
-    bool isMerging = false;
 
     static void Reflect(FieldBuilder<CharacterViewForBlocks>& b) {
         b.Field("isBlack", &CharacterViewForBlocks::isBlack)

@@ -179,13 +179,14 @@ void GameLogic::AfterObjectAdd(CharacterViewForBlocks& c, const Output& o) {
     Log::Info("No merge continue");
 }
 
-// The merge takes the decided characters that still stand in the row and are not merging already
-// (a reveal placed again may have decided on the same group); the row keeps everyone else in order,
-// which is the decided final row whenever the row has not changed since the decision.
+// The merge takes the decided characters that still stand in the row (a revealed character placed
+// again may have decided on the same group, which has merged and left the row since); the row keeps
+// everyone else in order, which is the decided final row whenever the row has not changed since the
+// decision.
 void GameLogic::MergeOnArrival(CharacterViewForBlocks& c, const Output& o) {
     CharacterList merging;
     for (const auto& h : o.mergedItems)
-        if (h && !h->isMerging && IndexOf(charactersOnBlock, h.Get()) >= 0) merging.push_back(h);
+        if (h && IndexOf(charactersOnBlock, h.Get()) >= 0) merging.push_back(h);
     if (merging.empty()) {
         Log::Info("Merge skipped, its characters have merged already");
         Remove(charactersInQueue, &c);
@@ -201,7 +202,6 @@ void GameLogic::MergeOnArrival(CharacterViewForBlocks& c, const Output& o) {
     for (const auto& h : merging) {
         if (!h) continue;
         CharacterViewForBlocks& m = *h;
-        m.isMerging = true;
         tweens.MoveY(m.Object(), MERGE_LIFT_HEIGHT, MERGE_LIFT_TIME);
         m.DoMergeAnimation();
         if (MergeAreaHost* level = MergeAreaHost::Instance()) level->OnObjectMerged(m);

@@ -1,0 +1,241 @@
+// Hidden characters revealed in the slot and in the air, the wander of waiting characters, the
+// death sweep, and the sequence in which a reveal's second placement served a character that
+// already stood in the row.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/routine/routine.h"
+#include "game/merge/character_color_view.h"
+#include "merge_area_fixture.h"
+
+namespace dangle::testing_merge {
+namespace {
+
+void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, const char* what) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-4) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-4) << what;
+    EXPECT_NEAR(actual.z, expected.z, 1e-4) << what;
+}
+
+using HiddenReveal = MergeArea;
+
+TEST_F(HiddenReveal, HiddenRedOnRedRedIsRevealedInItsSlotThenMerges) {
+    Settle("RR");
+    sounds.plays.clear();
+    const double t = Now() + FRAME;
+    CharacterViewForBlocks* h = MakeCharacter('r');
+    Handle<SceneObject> hiddenModel = h->Object().Child(0);
+    LandAt(t, h);
+    RunUntil(t);
+    EXPECT_EQ(RowInitials(), "RRr") << "appended, no merge test";
+    EXPECT_TRUE(logic().charactersInQueue.empty());
+
+    RunUntil(t + 0.5);
+    EXPECT_TRUE(logs.Contains("Black object detected"));
+    EXPECT_FALSE(h->isBlack);
+    EXPECT_TRUE(h->isBlackRevialed);
+    RunUntil(t + 0.55);
+    EXPECT_EQ(hiddenModel->Parent(), &h->Object()) << "the reveal waits 0.1 s";
+
+    RunUntil(t + 0.6);
+    EXPECT_EQ(hiddenModel->Parent(), levelObject) << "the hidden model is handed to the level";
+    Animator* oldAnimator = hiddenModel->FindInTree<Animator>(true);
+    EXPECT_EQ(oldAnimator->CurrentState(), "Spin");
+    ASSERT_EQ(h->Object().ChildCount(), 1u);
+    SceneObject* redModel = h->Object().Child(0);
+    EXPECT_EQ(redModel->Name(), "Model Red");
+    EXPECT_FALSE(redModel->Active()) << "the new model waits for the swap";
+    EXPECT_EQ(h->animator.Get(), redModel->FindInTree<Animator>(true));
+    ExpectNear(redModel->GetTransform().LocalEulerAngles(), {0.0f, 180.0f, 0.0f}, "turned to face the camera");
+
+    RunUntil(t + 0.75);
+    EXPECT_TRUE(sounds.TimesOf(13).empty());
+    RunUntil(t + 0.8);
+    ASSERT_EQ(sounds.TimesOf(13).size(), 1u);
+    EXPECT_NEAR(sounds.TimesOf(13)[0], t + 0.8, TOLERANCE) << "swapped 0.2 s after the spin starts";
+    EXPECT_TRUE(redModel->Active());
+    EXPECT_FALSE(hiddenModel->Active());
+    EXPECT_EQ(h->animator->CurrentState(), "Spin");
+    EXPECT_NEAR(h->animator->NormalizedTime(), 0.5f, 1e-4) << "takes the spin over half-way";
+
+    RunUntil(t + 1.0);
+    EXPECT_FALSE(hiddenModel) << "the hidden model is gone";
+    EXPECT_EQ(logs.Count("Process Character : Character r2"), 2) << "placed again by its colour";
+    EXPECT_EQ(RowInitials(), "RRr");
+    EXPECT_TRUE(level->merged.empty());
+
+    RunUntil(t + 1.5);
+    ASSERT_EQ(level->merged.size(), 3u);
+    EXPECT_EQ(level->merged[2].character.Get(), h);
+    EXPECT_EQ(sounds.Ids(), (std::vector<int>{16, 8, 13, 8, 4})) << "no placement sound the second time";
+}
+
+TEST_F(HiddenReveal, RevealInTheAirPausesTheHangingCharacterForPointFourSecondsAndAFrame) {
+    SceneObject* hanging = scene.CreateObject("Hanging", levelObject);
+    SceneObject* holder = scene.CreateObject("Holder", hanging);
+    auto* view = hanging->Add<CharacterColorView>();
+    view->characterColorType = CharacterColorType::Green;
+    view->isBlack = true;
+    view->characterParent = holder;
+    view->Init();
+    Handle<SceneObject> hiddenModel = holder->Child(0);
+    EXPECT_EQ(hiddenModel->Name(), "Model Hidden");
+    Animator* hiddenAnimator = view->animator.Get();
+
+    RoutineHandle reveal;
+    const double t = 0.5;
+    At(t, [&] {
+        view->isBlack = false;
+        reveal = StartRoutine(*levelObject, GameLogic::RevealInstantBlackCharacterAnimation(view));
+    });
+    RunUntil(t);
+    EXPECT_FALSE(view->Enabled()) << "the fall flag pauses";
+    EXPECT_EQ(hiddenAnimator->CurrentState(), "Spin");
+    ASSERT_EQ(holder->ChildCount(), 2u);
+    SceneObject* greenModel = holder->Child(1);
+    EXPECT_EQ(greenModel->Name(), "Model Green");
+    EXPECT_FALSE(greenModel->Active());
+
+    RunUntil(t + 0.15);
+    EXPECT_TRUE(sounds.TimesOf(13).empty());
+    RunUntil(t + 0.2);
+    EXPECT_EQ(sounds.TimesOf(13).size(), 1u);
+    EXPECT_TRUE(greenModel->Active());
+    EXPECT_FALSE(hiddenModel->Active());
+    EXPECT_EQ(view->animator.Get(), greenModel->FindInTree<Animator>());
+    EXPECT_EQ(view->animator->CurrentState(), "Spin");
+    EXPECT_NEAR(view->animator->NormalizedTime(), 0.5f, 1e-4);
+
+    RunUntil(t + 0.35);
+    EXPECT_FALSE(view->Enabled());
+    RunUntil(t + 0.4);
+    EXPECT_TRUE(view->Enabled());
+    EXPECT_FALSE(hiddenModel);
+    EXPECT_TRUE(reveal.IsRunning()) << "one more frame";
+    RunUntil(t + 0.45);
+    EXPECT_FALSE(reveal.IsRunning());
+    EXPECT_EQ(holder->ChildCount(), 1u);
+}
+
+TEST_F(HiddenReveal, RevealOfAColourWithoutATemplateStopsAtTheLookUp) {
+    level->mapping->char2EnumMap.erase(level->mapping->char2EnumMap.begin() + 2);  // no Green row
+    SceneObject* hanging = scene.CreateObject("Hanging", levelObject);
+    SceneObject* holder = scene.CreateObject("Holder", hanging);
+    auto* view = hanging->Add<CharacterColorView>();
+    view->characterColorType = CharacterColorType::Green;
+    view->isBlack = true;
+    view->characterParent = holder;
+    view->Init();
+    view->isBlack = false;
+    At(0.1, [&] { StartRoutine(*levelObject, GameLogic::RevealInstantBlackCharacterAnimation(view)); });
+    RunUntil(0.6);
+    EXPECT_TRUE(logs.Contains("CharacterToEnumMapping has no template for colour Green"));
+    EXPECT_EQ(holder->ChildCount(), 1u);
+    EXPECT_TRUE(view->Enabled());
+    EXPECT_TRUE(sounds.plays.empty());
+}
+
+// A revealed character placed again merges on arrival; a character landing meanwhile is inserted
+// in front of the merging group, completes that walk at once and so ends up being served by the
+// merge it started. It must stay in the row once, and the merge it had decided on (the same group)
+// must not run twice.
+TEST_F(HiddenReveal, QueueEntryInTheRowIsNotPlacedASecondTime) {
+    Settle("BRR");
+    const double t = Now() + FRAME;
+    CharacterViewForBlocks* h = MakeCharacter('r');
+    CharacterViewForBlocks* q = MakeCharacter('B');
+    LandAt(t, h);
+    LandAt(t + 1.2, q);
+    RunUntil(t + 1.2);
+    EXPECT_EQ(logs.Count("AddObjToMergeArea skipped, already in the row : Character B4"), 1);
+    EXPECT_EQ(RowInitials(), "BB");
+    RunUntil(t + 2.5);
+
+    EXPECT_EQ(RowInitials(), "BB");
+    std::set<const void*> distinct;
+    for (const auto& c : logic().charactersOnBlock) distinct.insert(c.Get());
+    EXPECT_EQ(distinct.size(), logic().charactersOnBlock.size());
+    ASSERT_EQ(level->merged.size(), 3u) << "each merged character is reported once";
+    std::set<uint64_t> mergedIds;
+    for (const auto& m : level->merged) mergedIds.insert(m.objectId);
+    EXPECT_EQ(mergedIds.size(), 3u);
+    EXPECT_EQ(logs.Count("Merge skipped, its characters have merged already"), 1);
+    EXPECT_TRUE(logic().charactersInQueue.empty());
+    ExpectNear(q->GetTransform().Position(), SlotPosition(1), "q stands in slot 1");
+    EXPECT_EQ(slots[1]->temp, slots[1]->blockPressed);
+    EXPECT_EQ(slots[2]->temp, slots[2]->blockNotPressed);
+}
+
+using MergeAreaMotion = MergeArea;
+
+TEST_F(MergeAreaMotion, WanderTakesPointTwoSecondsPerUnitLinearThenPicksTheNext) {
+    AddScatterPoints({{6.0f, 1.0f, -8.87f}, {-4.0f, 1.0f, -8.87f}});
+    CharacterViewForBlocks* c = MakeCharacter('R', {1.0f, 3.0f, -8.87f});
+    At(0.5, [&] { logic().MoveCharacterRandomPos(*c); });
+    RunUntil(0.5);
+    EXPECT_EQ(c->animator->CurrentState(), "Run");
+    EXPECT_FLOAT_EQ(c->animator->speed, 1.0f);
+    RunUntil(1.0);
+    EXPECT_NEAR(std::fabs(c->GetTransform().Position().x - 1.0f), 2.5f, 1e-4) << "half-way at half time: linear";
+    EXPECT_NEAR(c->GetTransform().Position().y, 2.0f, 1e-4) << "height moves too, but does not count";
+    RunUntil(1.45);
+    EXPECT_LT(std::fabs(std::fabs(c->GetTransform().Position().x - 1.0f) - 5.0f), 0.5f + 1e-4);
+    RunUntil(1.5);
+    const float x = c->GetTransform().Position().x;
+    EXPECT_TRUE(std::fabs(x - 6.0f) < 1e-4 || std::fabs(x + 4.0f) < 1e-4) << x;
+    EXPECT_TRUE(tweens().IsTweening(c->Object())) << "the next walk starts at the end";
+}
+
+TEST_F(MergeAreaMotion, AfterGameOverAWalkingCharacterDiesWhereItStops) {
+    AddScatterPoints({{6.0f, 1.0f, -8.87f}});
+    CharacterViewForBlocks* c = MakeCharacter('R', {1.0f, 1.0f, -8.87f});
+    At(0.5, [&] { logic().MoveCharacterRandomPos(*c); });
+    At(1.0, [&] { logic().isGameOver = true; });
+    RunUntil(1.45);
+    EXPECT_EQ(c->animator->CurrentState(), "Run");
+    RunUntil(1.5);
+    EXPECT_EQ(c->animator->CurrentState(), "Death");
+    RunUntil(2.0);
+    ExpectNear(c->GetTransform().Position(), {6.0f, 1.0f, -8.87f}, "stays");
+    EXPECT_FALSE(tweens().IsTweening(c->Object()));
+}
+
+TEST_F(MergeAreaMotion, DeathSweepPlaysSeventeenOnceAndEveryoneDiesWithinASecond) {
+    Settle("RBGY");
+    sounds.plays.clear();
+    std::map<const CharacterViewForBlocks*, double> died;
+    stage->everyFrame.push_back([&] {});
+    const double t = Now() + FRAME;
+    At(t, [&] { logic().PlayRandomDeathAnimationOnBlocks(); });
+    while (Now() < t + 1.5) {
+        driver.Step();
+        for (const auto& h : logic().charactersOnBlock)
+            if (h->animator->CurrentState() == "Death" && !died.count(h.Get())) died[h.Get()] = Now();
+    }
+    EXPECT_EQ(sounds.Ids(), std::vector<int>{17});
+    EXPECT_NEAR(sounds.plays[0].time, t, TOLERANCE);
+    ASSERT_EQ(died.size(), 4u);
+    std::set<double> moments;
+    for (const auto& [c, when] : died) {
+        EXPECT_GE(when, t - 1e-6);
+        EXPECT_LE(when, t + 1.0 + FRAME + 1e-6);
+        moments.insert(when);
+        const glm::vec3 up = c->GetTransform().LocalRotation() * glm::vec3(0, 1, 0);
+        EXPECT_NEAR(up.y, 1.0f, 1e-4) << "turned about the vertical only";
+    }
+    EXPECT_GT(moments.size(), 1u) << "each at its own moment";
+}
+
+TEST_F(MergeAreaMotion, WalkToTheNearPositionTakesTwoAndAHalfSeconds) {
+    CharacterViewForBlocks* c = MakeCharacter('R', {2.0f, 1.0f, -8.87f});
+    At(0.5, [&] { logic().MoveCharacterToNearPosition(*c, 3); });
+    RunUntil(2.95);
+    EXPECT_TRUE(tweens().IsTweening(c->Object()));
+    RunUntil(3.0);
+    ExpectNear(c->GetTransform().Position(), {SlotPosition(3).x, SlotPosition(3).y, -6.87f}, "in front of slot 3");
+    EXPECT_EQ(logs.ErrorTexts(), std::vector<std::string>{"Moving"});
+}
+
+}  // namespace
+}  // namespace dangle::testing_merge

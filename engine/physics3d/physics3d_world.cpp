@@ -147,6 +147,8 @@ struct Physics3DWorld::Impl {
         bool synced = false;  // `pose` and `version` hold what the object had at the last sync
         Pose pose;
         uint64_t version = 0;
+        Pose now;                        // scratch of one step: the object's pose
+        std::vector<ShapePart> scratch;  // scratch of one step: the colliders it owns
     };
     struct StaticNative {
         Collider3D* collider = nullptr;
@@ -189,10 +191,16 @@ struct Physics3DWorld::Impl {
     std::unordered_map<const Collider3D*, std::unique_ptr<StaticNative>> staticNatives;
     std::unordered_map<const Hinge3D*, HingeNative> hingeNatives;
     std::unordered_map<const Hinge3D*, bool> hingeWarned;
+    // The first enabled body of each object that has one: who owns colliders, hinges and forces.
+    std::unordered_map<const SceneObject*, Body3D*> bodyByObject;
 
     BodyNative* NativeOf(const Body3D* b) {
         auto it = bodyNatives.find(b);
         return it == bodyNatives.end() ? nullptr : it->second.get();
+    }
+    Body3D* BodyOn(const SceneObject& o) const {
+        auto it = bodyByObject.find(&o);
+        return it == bodyByObject.end() ? nullptr : it->second;
     }
     Body3D* OwnerOf(const Collider3D& c) const;
     void RemoveHingeNative(const Hinge3D* hinge);
@@ -222,8 +230,7 @@ Physics3DWorld::Impl::~Impl() {
 
 Body3D* Physics3DWorld::Impl::OwnerOf(const Collider3D& c) const {
     for (const SceneObject* o = &c.Object(); o; o = o->Parent())
-        for (Body3D* b : o->GetAll<Body3D>())
-            if (b->world_) return b;
+        if (Body3D* b = BodyOn(*o)) return b;
     return nullptr;
 }
 
@@ -323,29 +330,32 @@ void Physics3DWorld::Impl::Configure(BodyNative& n, std::vector<ShapePart> parts
 }
 
 void Physics3DWorld::Impl::SyncBodies(float dt) {
-    // Which colliders each body owns now.
-    std::unordered_map<const Body3D*, std::vector<ShapePart>> parts;
-    std::unordered_map<const Body3D*, Pose> poses;
-    for (Body3D* b : bodies) poses[b] = PoseOf(b->Object());
-    for (Collider3D* c : colliders)
-        if (Body3D* owner = OwnerOf(*c)) parts[owner].push_back(PartOf(*c, poses[owner]));
-
     for (Body3D* b : bodies) {
         auto& slot = bodyNatives[b];
         if (!slot) {
             slot = std::make_unique<BodyNative>();
             slot->body = b;
         }
-        BodyNative& n = *slot;
-        std::vector<ShapePart>& mine = parts[b];
-        const bool shapeChanged = !n.configured || mine != n.shapes.parts;
+        slot->now = PoseOf(b->Object());
+        slot->scratch.clear();
+    }
+    // Which colliders each body owns now.
+    for (Collider3D* c : colliders)
+        if (Body3D* owner = OwnerOf(*c)) {
+            BodyNative* n = NativeOf(owner);
+            n->scratch.push_back(PartOf(*c, n->now));
+        }
+
+    for (Body3D* b : bodies) {
+        BodyNative& n = *NativeOf(b);
+        const bool shapeChanged = !n.configured || n.scratch != n.shapes.parts;
         if (shapeChanged || n.mass != b->mass || n.kinematic != b->isKinematic || n.gravity != b->useGravity ||
             n.constraints != b->constraints)
-            Configure(n, std::move(mine), shapeChanged);
+            Configure(n, n.scratch, shapeChanged);
 
         // Moved by code, or by a parent, since the last step: the body follows its object.
         const Transform& t = b->Object().GetTransform();
-        const Pose now = poses[b];
+        const Pose now = n.now;
         if (!n.synced || t.Version() != n.version || !(now == n.pose)) {
             const btTransform pose = ToBt(now.position, now.rotation);
             n.rb->setWorldTransform(pose);
@@ -481,11 +491,7 @@ void Physics3DWorld::Impl::BuildHinge(Hinge3D& h, const HingeKey& key, BodyNativ
 void Physics3DWorld::Impl::SyncHinges() {
     for (Hinge3D* h : hinges) {
         HingeKey key;
-        for (Body3D* b : h->Object().GetAll<Body3D>())
-            if (b->world_) {
-                key.own = b;
-                break;
-            }
+        key.own = BodyOn(h->Object());
         Body3D* connected = h->connectedBody.Get();
         if (connected && !connected->world_) connected = nullptr;  // a disabled body holds nothing
         key.connected = connected;
@@ -521,8 +527,8 @@ void Physics3DWorld::Impl::SyncHinges() {
 
 void Physics3DWorld::Impl::ApplyForces(float) {
     for (ConstantForce3D* f : forces) {
-        Body3D* b = f->Object().Get<Body3D>();
-        BodyNative* n = b && b->world_ ? NativeOf(b) : nullptr;
+        Body3D* b = BodyOn(f->Object());
+        BodyNative* n = b ? NativeOf(b) : nullptr;
         if (!n || n->kinematic) continue;
         const glm::quat rot = n->pose.rotation;
         const glm::vec3 force = f->force + rot * f->relativeForce;
@@ -617,9 +623,19 @@ static void RemoveFrom(std::vector<T*>& list, T* item) {
 void Physics3DWorld::Add(Body3D& body) {
     AddOnce(impl_->bodies, &body);
     body.world_ = this;
+    impl_->bodyByObject.try_emplace(&body.Object(), &body);
 }
 void Physics3DWorld::Remove(Body3D& body) {
     RemoveFrom(impl_->bodies, &body);
+    auto it = impl_->bodyByObject.find(&body.Object());
+    if (it != impl_->bodyByObject.end() && it->second == &body) {
+        impl_->bodyByObject.erase(it);
+        for (Body3D* other : impl_->bodies)
+            if (&other->Object() == &body.Object()) {
+                impl_->bodyByObject.emplace(&other->Object(), other);
+                break;
+            }
+    }
     impl_->DestroyBodyNative(&body);
     body.world_ = nullptr;
     body.force_ = body.torque_ = glm::vec3(0.0f);

@@ -1,0 +1,1 @@
+set(BENCH_LIBS_wire_step game_demos engine_physics3d engine_routine engine_time)

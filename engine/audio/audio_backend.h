@@ -25,7 +25,8 @@ public:
     virtual bool IsPlaying(Voice voice, double now) = 0;
 };
 
-// Without a provided backend, sounds go to a process-wide NullAudioBackend.
+// Without a provided backend, sounds go to a process-wide NullAudioBackend. A provided backend must
+// outlive every source that played on it.
 template <>
 struct ServiceDefault<AudioBackend> {
     static AudioBackend& Get();

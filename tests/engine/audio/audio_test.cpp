@@ -74,10 +74,10 @@ protected:
         source = object->Add<AudioSource>();
         source->clip = AudioClip::Silent("theme", 2.0f);
     }
+    NullAudioBackend backend;  // outlives the scene's sources
+    ScopedService<AudioBackend> provided{backend};
     Scene scene;
     HeadlessDriver driver{scene, 0.1f};
-    NullAudioBackend backend;
-    ScopedService<AudioBackend> provided{backend};
     SceneObject* object;
     AudioSource* source;
 };

@@ -1,0 +1,229 @@
+#include "game/rope/rope.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "engine/scene/log_context.h"
+#include "engine/scene/scene.h"
+#include "engine/services/log.h"
+#include "game/rope/rope_level_hooks.h"
+
+namespace dangle {
+
+void Rope::Reflect(FieldBuilder<Rope>& b) {
+    b.Field("pipeId", &Rope::pipeId)
+        .Field("startObject", &Rope::startObject)
+        .Field("endObject", &Rope::endObject)
+        .Field("segmentCount", &Rope::segmentCount)
+        .Field("segmentTemplate", &Rope::segmentTemplate)
+        .Field("hasOverride", &Rope::hasOverride)
+        .Field("referenceDistance", &Rope::referenceDistance)
+        .Field("segmentCountForReferenceDistance", &Rope::segmentCountForReferenceDistance)
+        .Field("ropeSegments", &Rope::ropeSegments)
+        .Field("ropeRenderer1", &Rope::ropeRenderer1)
+        .Field("subdivisions", &Rope::subdivisions)
+        .Field("radius", &Rope::radius)
+        .Field("isRendererEnable", &Rope::isRendererEnable)
+        .Field("isRuntime", &Rope::isRuntime);
+}
+
+std::string RopeNumberText(float value) {
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    if (ec != std::errc()) return std::to_string(value);
+    return std::string(buf, end);
+}
+
+// ---- count and length ----------------------------------------------------------------------------------
+
+void Rope::ComputeSegmentCountAndLength(bool creationStep) {
+    const glm::vec2 s = startObject->Position();
+    const glm::vec2 e = endObject->Position();
+    const float d = glm::length(e - s);
+    // Multiply first, then divide, in single precision; truncate toward zero. A quotient that is not
+    // finite or does not fit an int (a reference distance of 0) counts as 0 and ends at 3 below.
+    const float quotient = d * static_cast<float>(segmentCountForReferenceDistance) / referenceDistance;
+    const bool fits = std::isfinite(quotient) && quotient > -2147483648.0f && quotient < 2147483648.0f;
+    segmentCount = fits ? static_cast<int>(quotient) : 0;
+    Log::Info("segmentCount : " + std::to_string(segmentCount));
+    if (segmentCount <= 2) {
+        segmentCount = 3;
+        Log::Info("Updated segmentCount : " + std::to_string(segmentCount));
+    }
+    segmentLength = d / static_cast<float>(segmentCount);
+    if (creationStep) Log::Info("segmentLength : " + RopeNumberText(segmentLength));
+    if (segmentLength < MIN_SEGMENT_LENGTH) {
+        segmentLength = MIN_SEGMENT_LENGTH;
+        Log::Info("updated segmentLength : " + RopeNumberText(segmentLength));
+    }
+}
+
+void Rope::Init(const DefaultRopeSettings* defaultRopeSettings) {
+    if (!defaultRopeSettings) {
+        Log::Error("Rope.Init: no DefaultRopeSettings; using 5 and 10", ContextOf(Object()));
+        Init(DefaultRopeSettings{});
+        return;
+    }
+    Init(*defaultRopeSettings);
+}
+
+void Rope::Init(const DefaultRopeSettings& defaultRopeSettings) {
+    if (!startObject || !endObject) {
+        Log::Error("Rope.Init: startObject and endObject must be set", ContextOf(Object()));
+        return;
+    }
+    if (!hasOverride) {
+        referenceDistance = defaultRopeSettings.referenceDistance;
+        segmentCountForReferenceDistance = defaultRopeSettings.segmentCountForReferenceDistance;
+    }
+    ComputeSegmentCountAndLength(false);
+    CreateRope();
+    InitialiseRenderer(ropeRenderer1.Get());
+    isInitialized = true;
+}
+
+void Rope::OnCreate() {
+    if (!isRuntime) return;
+    if (!startObject || !endObject) {
+        Log::Error("Rope: a pre-built rope needs startObject and endObject", ContextOf(Object()));
+        return;
+    }
+    ComputeSegmentCountAndLength(true);
+    InitialiseRenderer(ropeRenderer1.Get());
+    isInitialized = true;
+}
+
+// ---- the chain -------------------------------------------------------------------------------------------
+
+void Rope::CreateRope() {
+    Scene* scene = GetScene();
+    SceneObject* segmentTemplateObject = segmentTemplate.Get();
+    if (!scene || !segmentTemplateObject) {
+        Log::Error("Rope.CreateRope: no segment template", ContextOf(Object()));
+        return;
+    }
+    const glm::vec2 s = startObject->Position();
+    const glm::vec2 e = endObject->Position();
+    const glm::vec2 v = e - s;
+    const float len = glm::length(v);
+    const glm::vec2 dir = len > 0.00001f ? v / len : glm::vec2(0.0f);
+
+    for (int i = 0; i < segmentCount; ++i) {
+        const glm::vec2 p = s + dir * (segmentLength * static_cast<float>(i));
+        SceneObject* seg = scene->Copy(*segmentTemplateObject, nullptr, glm::vec3(p, 0.0f),
+                                       glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+        seg->GetTransform().SetLocalScale(glm::vec3(segmentLength));
+        seg->SetParent(&Object(), true);
+        if (Hinge2D* joint = seg->Get<Hinge2D>()) {
+            joint->autoAnchor = false;
+            joint->connectedAnchor = {0.0f, 0.0f};
+            if (i == 0) {
+                joint->connectedBody = startObject;
+                joint->anchor = {0.0f, 0.0f};
+            } else {
+                SceneObject* previous = ropeSegments[static_cast<size_t>(i) - 1].Get();
+                joint->connectedBody = previous ? previous->Get<Body2D>() : nullptr;
+                joint->anchor = {0.0f, 1.0f};
+            }
+        } else {
+            Log::Error("Rope.CreateRope: the segment template has no hinge joint", ContextOf(Object()));
+        }
+        ropeSegments.emplace_back(seg);
+    }
+
+    // End attachment: the end body's own hinge takes the last segment when it is free; otherwise
+    // (it already holds something else) the last segment gets a hinge of its own to the end body.
+    SceneObject* last = ropeSegments.empty() ? nullptr : ropeSegments.back().Get();
+    Body2D* lastBody = last ? last->Get<Body2D>() : nullptr;
+    if (lastBody) {
+        Hinge2D* endJoint = endObject->Object().Get<Hinge2D>();
+        if (endJoint && !endJoint->connectedBody) {
+            endJoint->connectedBody = lastBody;
+        } else {
+            Hinge2D* joint = last->Add<Hinge2D>();
+            joint->connectedBody = endObject;
+            joint->autoAnchor = false;
+            joint->anchor = {0.0f, 0.0f};
+            joint->connectedAnchor = {0.0f, 0.0f};
+        }
+    }
+    ropeSegments.emplace_back(&endObject->Object());
+}
+
+void Rope::InitialiseRenderer(RopeRenderer* ropeRenderer) {
+    if (!ropeRenderer) return;
+    RopeLevelHooks* level = RopeLevelHooks::Instance();
+    SceneObject& tube = ropeRenderer->Object();
+    tube.SetParent(level ? &level->LevelObject() : nullptr, true);
+    // Moved out of a tree that is being activated, an active tube would miss its own activation.
+    if (tube.ActiveInTree() && !ropeRenderer->WasCreated()) {
+        tube.SetActive(false);
+        tube.SetActive(true);
+    }
+    ropeRenderer->ResetTransformation();
+}
+
+void Rope::LinkToFirstPoint(Body2D& body) {
+    SceneObject* first = ropeSegments.empty() ? nullptr : ropeSegments.front().Get();
+    Hinge2D* joint = first ? first->Get<Hinge2D>() : nullptr;
+    if (!joint) {
+        Log::Error("Rope.LinkToFirstPoint: the first chain entry has no hinge joint", ContextOf(Object()));
+        return;
+    }
+    joint->connectedBody = &body;
+    joint->autoAnchor = false;
+    joint->connectedAnchor = {0.0f, 0.0f};
+    joint->anchor = {0.0f, 0.0f};
+    startObject = &body;
+}
+
+void Rope::LinkObjectOnLastPoint(Hinge2D& joint) {
+    SceneObject* last = ropeSegments.empty() ? nullptr : ropeSegments.back().Get();
+    joint.connectedBody = last ? last->Get<Body2D>() : nullptr;
+    joint.autoAnchor = false;
+    joint.connectedAnchor = {0.0f, 0.0f};
+    joint.anchor = {0.0f, 0.0f};
+    endObject = joint.Object().Get<Body2D>();
+}
+
+// ---- per frame ---------------------------------------------------------------------------------------------
+
+void Rope::ChainPositions(std::vector<glm::vec3>& out) const {
+    out.clear();
+    for (const auto& h : ropeSegments)
+        if (const SceneObject* o = h.Get()) out.push_back(o->GetTransform().Position());
+}
+
+void Rope::OnFrame() {
+    if (!isInitialized) return;
+    RopeRenderer* renderer = ropeRenderer1.Get();
+    MeshRenderer* meshRenderer = renderer ? renderer->meshRenderer.Get() : nullptr;
+    if (!isRendererEnable) {
+        if (meshRenderer) meshRenderer->SetEnabled(false);
+        return;
+    }
+    if (meshRenderer) meshRenderer->SetEnabled(true);
+
+    const SceneObject* first = ropeSegments.empty() ? nullptr : ropeSegments.front().Get();
+    if (!startObject || !endObject || (first && first->GetTransform().Position().y < FALL_LIMIT_Y)) {
+        Object().SetActive(false);
+        return;
+    }
+
+    const bool parity = alternateFrame;
+    alternateFrame = !parity;
+    if (!parity && renderer) {
+        ChainPositions(positions_);
+        if (renderer->isInitialized) renderer->UpdateMesh(positions_, 360.0f, radius, subdivisions, 0);
+        else renderer->GenerateMesh(positions_, 360.0f, radius, subdivisions, 0);
+    }
+    if (renderer) renderer->Object().SetActive(true);
+}
+
+void Rope::OnDisable() {
+    if (RopeRenderer* renderer = ropeRenderer1.Get()) renderer->Object().SetActive(false);
+}
+
+}  // namespace dangle

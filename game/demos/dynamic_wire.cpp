@@ -70,6 +70,7 @@ bool DynamicWire::Build() {
         t.SetPosition(origin + fwd * (segmentLength / (simplified ? 2.0f : 1.0f)) +
                       fwd * (segmentLength * static_cast<float>(i) * unitLength));
         t.Rotate({270.0f, 0.0f, 0.0f});
+        // segmentMaterial goes to the segment's renderer once the renderer dresses primitives.
         o->SetParent(&Object(), true);
         o->SetName("WireSegment_" + std::to_string(i + 1));
 

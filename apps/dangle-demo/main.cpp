@@ -10,6 +10,7 @@
 #include "game/demos/demo_program.h"
 #include "game/demos/morph_demo_scene.h"
 #include "game/demos/wire_demo_scene.h"
+#include "graph_demo_scenes.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ std::vector<DemoEntry> Demos() {
     return {
         {"wire", "a wire hanging between two posts and swaying", Make<WireDemoScene>},
         {"morph", "a shape morphing where a moving sphere passes", Make<MorphDemoScene>},
+        {"graph", "the shortest-path and topological-sort demonstrations of GraphText", Make<GraphDemoScene>},
+        {"path", "shortest routes between points (--click X,Y presses at a world point)", Make<PathDemoScene>},
     };
 }
 

@@ -33,6 +33,7 @@ BuiltScene Build(const DemoEntry& entry, const DemoRunOptions& opt) {
     b.scene->System<Physics3DWorld>();
     b.scene->System<RoutineScheduler>();
     b.demo = entry.make();
+    b.demo->Configure(opt.sceneArgs);  // checked by Main
     b.demo->Build(*b.scene);
     return b;
 }
@@ -95,6 +96,7 @@ int DemoProgram::Main(int argc, const char* const* argv, std::ostream& out, std:
         app.add_option("--seconds", opt.seconds, "seconds of game time to run (default 10)")->check(positiveSeconds);
     app.add_option("--seed", opt.seed, "seed of the random generator (default 1)");
     app.set_version_flag("--version", std::string(DANGLE_VERSION));
+    app.allow_extras();  // handed to the scene
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -108,6 +110,11 @@ int DemoProgram::Main(int argc, const char* const* argv, std::ostream& out, std:
         return EXIT_BAD_ARGUMENTS;
     }
     opt.secondsGiven = sec->count() > 0;
+    opt.sceneArgs = app.remaining();
+    if (const std::string problem = Find(opt.name)->make()->Configure(opt.sceneArgs); !problem.empty()) {
+        err << "dangle-demo " << opt.name << ": " << problem << '\n';
+        return EXIT_BAD_ARGUMENTS;
+    }
 
     char secs[32];
     std::snprintf(secs, sizeof secs, "%g", opt.seconds);

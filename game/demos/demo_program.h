@@ -32,6 +32,7 @@ struct DemoRunOptions {
     float seconds = 10.0f;
     bool secondsGiven = false;
     uint64_t seed = 1;
+    std::vector<std::string> sceneArgs;  // the arguments the program does not take, for the scene
 };
 
 // Shows the built scene in a window until it closes (or `seconds` pass when given); returns the

@@ -252,6 +252,21 @@ TEST_F(Physics3DTest, SpringHoldsTheJointPoseAgainstAPush) {
     EXPECT_NEAR(glm::distance(b->GetTransform().Position(), glm::vec3(0, 0, 1)), 0.0f, 1e-3f);
 }
 
+TEST_F(Physics3DTest, AnAuthoredConnectedAnchorPullsTheBodyToIt) {
+    Body3D* a = MakeBody("a", {0, 0, 0});
+    a->isKinematic = true;
+    Body3D* b = MakeBody("b", {0, 0, 0});
+    b->useGravity = false;
+    b->drag = 5;
+    auto* h = b->Object().Add<Hinge3D>();
+    h->connectedBody = a;
+    h->autoConfigureConnectedAnchor = false;
+    h->connectedAnchor = {0, 2, 0};
+    Steps(100);
+    EXPECT_EQ(h->connectedAnchor, glm::vec3(0, 2, 0));
+    EXPECT_NEAR(glm::distance(b->GetTransform().Position(), glm::vec3(0, 2, 0)), 0.0f, 1e-3f);
+}
+
 TEST_F(Physics3DTest, HingeBetweenBodiesKeepsTheirAnchorsTogether) {
     Body3D* top = MakeBody("top", {0, 0, 0});
     top->isKinematic = true;

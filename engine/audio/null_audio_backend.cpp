@@ -7,6 +7,9 @@
 namespace dangle {
 namespace {
 constexpr double FOREVER = std::numeric_limits<double>::infinity();
+// Slack when comparing the game clock with a voice's end (frame times are sums of floats).
+constexpr double TIME_EPSILON = 1e-6;
+bool Over(double now, double end) { return now + TIME_EPSILON >= end; }
 }
 
 AudioBackend& ServiceDefault<AudioBackend>::Get() {
@@ -46,7 +49,7 @@ void NullAudioBackend::SetLoop(Voice voice, bool loop, double now) {
     auto it = voices_.find(voice);
     if (it == voices_.end()) return;
     VoiceState& v = it->second;
-    if (now >= v.end) {  // finished: a change of looping does not bring it back
+    if (Over(now, v.end)) {  // finished: a change of looping does not bring it back
         voices_.erase(it);
         return;
     }
@@ -63,7 +66,7 @@ void NullAudioBackend::SetVolume(Voice voice, float volume, double now) {
 bool NullAudioBackend::IsPlaying(Voice voice, double now) {
     auto it = voices_.find(voice);
     if (it == voices_.end()) return false;
-    if (now < it->second.end) return true;
+    if (!Over(now, it->second.end)) return true;
     voices_.erase(it);
     return false;
 }
@@ -82,7 +85,7 @@ double NullAudioBackend::EndTime(Voice voice) const {
 int NullAudioBackend::PlayingCount(double now) {
     int n = 0;
     for (auto it = voices_.begin(); it != voices_.end();) {
-        if (now < it->second.end) {
+        if (!Over(now, it->second.end)) {
             ++n;
             ++it;
         } else {

@@ -1,0 +1,5 @@
+#pragma once
+namespace dangle {
+// Registers the sound manager and the haptics controller for content files (idempotent).
+void RegisterFeedbackTypes();
+}  // namespace dangle

@@ -1,0 +1,1 @@
+set(BENCH_LIBS_merge_logic game_merge engine_time)

@@ -29,6 +29,14 @@ protected:
         level->settings = settings;
     }
 
+    // A character as content/templates/character.json authors its body (1 kg unless asked).
+    Body2D* GameCharacter(glm::vec2 at, float mass = 1.0f, const std::string& name = "Character") {
+        Body2D* b = Character(at, mass, name);
+        b->linearDrag = 0.1f;
+        b->angularDrag = 0.5f;
+        return b;
+    }
+
     Rope* GameRope(Body2D* start, Body2D* end, const std::string& name = "Rope") {
         Rope* r = MakeRope(start, end, name);
         r->segmentTemplate = const_cast<SceneObject*>(gameSegment);
@@ -100,11 +108,11 @@ TEST_P(SettleTest, CharacterSettlesWithin2SecondsAndTheChainStaysWithin5Percent)
     if (c.segments > 0) {
         // Straight below the anchor, at the length that gives n segments.
         const float d = c.segments * settings.referenceDistance / settings.segmentCountForReferenceDistance;
-        character = Character({0, -d}, c.characterMass);
+        character = GameCharacter({0, -d}, c.characterMass);
         ropes.push_back(GameRope(Anchor({0, 0}), character));
         ASSERT_EQ(ropes[0]->segmentCount, c.segments);
     } else {
-        character = Character({0, -4}, c.characterMass);
+        character = GameCharacter({0, -4}, c.characterMass);
         ropes.push_back(GameRope(Anchor({-3, 0}, "Left"), character, "A"));
         ropes.push_back(GameRope(Anchor({3, 0}, "Right"), character, "B"));
     }
@@ -161,7 +169,7 @@ TEST_F(RopePhysicsTest, TwentyRopesSwingingForAMinuteStayFiniteAndInTheWorld) {
         Body2D* anchor = Anchor({x, 0}, "Anchor " + std::to_string(i));
         // Pulled to the side so that every rope swings; lengths from 1.5 to 7.2.
         const float len = 1.5f + 0.3f * i;
-        Body2D* character = Character({x + 0.8f * len, -0.6f * len}, 1.0f + (i % 3), "Character " + std::to_string(i));
+        Body2D* character = GameCharacter({x + 0.8f * len, -0.6f * len}, 1.0f + (i % 3), "Character " + std::to_string(i));
         ropes.push_back(GameRope(anchor, character, "Rope " + std::to_string(i)));
     }
     bool finite = true;

@@ -84,6 +84,7 @@ TEST_F(MergeChoreography, MergeLiftsDestroysClosesTheGapAndServesTheNextAfter035
     sounds.plays.clear();
     const double t = Now() + FRAME;
     CharacterViewForBlocks* c = MakeCharacter('R');
+    const Handle<CharacterViewForBlocks> placed = c;
     CharacterViewForBlocks* g = MakeCharacter('G', {5.0f, 1.0f, -8.87f});
     LandAt(t, c);
     LandAt(t + 0.1, g);
@@ -110,7 +111,7 @@ TEST_F(MergeChoreography, MergeLiftsDestroysClosesTheGapAndServesTheNextAfter035
     EXPECT_EQ(RowInitials(), "BG");
     EXPECT_TRUE(r0 && r1) << "still there 0.35 s after";
     RunUntil(t + 0.9);
-    EXPECT_FALSE(r0 || r1 || Handle<CharacterViewForBlocks>(c)) << "destroyed 0.4 s after the merge started";
+    EXPECT_FALSE(r0 || r1 || placed) << "destroyed 0.4 s after the merge started";
 
     const auto ids = sounds.Ids();
     EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + 4), (std::vector<int>{16, 8, 8, 4}));

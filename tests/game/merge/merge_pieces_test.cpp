@@ -108,12 +108,14 @@ TEST(CharacterToEnumMappingTest, PicksHiddenOrTheFirstRowOfTheColour) {
     m.hiddenChacacter = hidden;
     m.char2EnumMap = {{CharacterColorType::Blue, blue1}, {CharacterColorType::Blue, blue2}};
     LogCapture logs;
+    Log::SetConsoleEnabled(false);
     EXPECT_EQ(m.GetTemplate(CharacterColorType::Red, true), hidden) << "hidden even without a red row";
     EXPECT_EQ(m.GetTemplate(CharacterColorType::Blue, false), blue1) << "the first of two blue rows";
     EXPECT_EQ(m.GetTemplate(CharacterColorType::Blue, true), hidden);
     EXPECT_TRUE(logs.ErrorTexts().empty());
     EXPECT_EQ(m.GetTemplate(CharacterColorType::Green, false), nullptr);
     EXPECT_EQ(logs.ErrorTexts(), std::vector<std::string>{"CharacterToEnumMapping has no template for colour Green"});
+    Log::SetConsoleEnabled(true);
 }
 
 TEST(CharacterColorTypeTest, DebugColoursAndValues) {

@@ -1,0 +1,81 @@
+#pragma once
+// Runs the game from start-up on: picks the level template that the persisted index "lvl" names,
+// copies it and throws the previous copy away, keeps the player's progress in "lvl" and "dummyLvl",
+// counts launches in "Open", and reports level starts, wins and losses to the analytics hub.
+//
+// Progression: index 0 is played once on a fresh install; a win advances both counters (the UI
+// manager does that, see LevelUi::OpenNextLevelPanel) and LoadNextLevel wraps an index past the end
+// to 1; the level-skip controls (GoToNextLevel, GoToPreviousLevel) wrap to 0 and to the last index
+// and make the shown number match the index.
+//
+// A list of fewer than two templates, or a stored "lvl" that is negative or past the end, still
+// loads a template inside the list (see LevelIndexFor): the list is never indexed outside its
+// bounds. An empty list loads nothing and says so on the error log.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/reflect/type_info.h"
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
+#include "game/core/store_wrapper.h"
+
+namespace dangle {
+
+class LevelView;
+
+class LevelManager : public Component {
+    DANGLE_COMPONENT(LevelManager)
+public:
+    static void Reflect(FieldBuilder<LevelManager>& b);
+
+    // Every level template, in play order (prototype roots with a LevelView).
+    std::vector<Handle<LevelView>> levelViews;
+    // Index of the level template to play ("lvl", default 0).
+    StoreWrapperInt levelNum{"lvl", 0};
+    // The player-facing level count minus one ("dummyLvl", default 0).
+    StoreWrapperInt dummyLevelNum{"dummyLvl", 0};
+    int currentLevelNum = 0;
+    Handle<LevelView> currentActive;
+    // Real time since program start at which the current level instance was loaded.
+    double startTime = 0.0;
+
+    // The level manager created last, while it exists.
+    static LevelManager* Instance();
+
+    // "Level_" + the number in at least three digits: 1 -> Level_001, 1234 -> Level_1234.
+    static std::string LevelName(int levelNumber);
+
+    // Loads the level "lvl" names; an index past the end is first stored as 1.
+    void LoadNextLevel();
+    // Loads a fresh copy of the level shown now; the counters stay.
+    void RestartLevel();
+    // Steps "lvl" by one (past the end: 0), sets "dummyLvl" to it and loads that level.
+    void GoToNextLevel();
+    // Steps "lvl" back by one (below 0: the last index), sets "dummyLvl" to it and loads it.
+    void GoToPreviousLevel();
+    // Reports a win of the level shown now.
+    void OnLevelFinished();
+    // Reports a loss of the level shown now; `full` for full slots, false for no moves left.
+    void OnLevelFailed(bool full);
+
+    // The level instance shown now, or nullptr.
+    LevelView* CurrentLevel() const { return currentActive.Get(); }
+    int TemplateCount() const { return static_cast<int>(levelViews.size()); }
+
+    // The template index actually loaded for a requested index, given `count` templates: the
+    // index itself when it lies inside the list; otherwise the nearest index inside it. Nullopt
+    // for an empty list.
+    static std::optional<int> LevelIndexFor(int requested, int count);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    void EventSetup();
+    void LoadLevelInternal(int num);
+    void OnLevelLoad(int index);
+};
+
+}  // namespace dangle

@@ -1,0 +1,28 @@
+#include "engine/ui/canvas.h"
+
+#include "engine/render/screen.h"
+#include "engine/scene/scene.h"
+#include "engine/ui/ui_event_system.h"
+
+namespace dangle {
+
+float Canvas::ScaleFactor() const {
+    return CanvasScaleFor(Service<Screen>::Get().Size(), referenceResolution, matchWidthOrHeight);
+}
+
+UiRect Canvas::RootRect() const {
+    return {{0.0f, 0.0f}, Service<Screen>::Get().Size() / ScaleFactor()};
+}
+
+Canvas* Canvas::Of(const SceneObject& object) { return object.FindInAncestors<Canvas>(); }
+
+void Canvas::OnEnable() {
+    if (Scene* scene = GetScene()) scene->System<UiEventSystem>().Add(*this);
+}
+
+void Canvas::OnDisable() {
+    if (Scene* scene = GetScene())
+        if (UiEventSystem* ui = scene->GetSystem<UiEventSystem>()) ui->Remove(*this);
+}
+
+}  // namespace dangle

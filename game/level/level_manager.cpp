@@ -1,0 +1,173 @@
+#include "game/level/level_manager.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/scene/scene.h"
+#include "engine/services/analytics.h"
+#include "engine/services/key_value_store.h"
+#include "engine/services/log.h"
+#include "game/level/level_ui.h"
+#include "game/level/level_view.h"
+
+namespace dangle {
+namespace {
+
+Handle<LevelManager>& TheInstance() {
+    static Handle<LevelManager> instance;
+    return instance;
+}
+
+double RealTimeNow(const Component& c) {
+    const Scene* scene = c.GetScene();
+    return scene ? scene->Clock().realTime : 0.0;
+}
+
+}  // namespace
+
+void LevelManager::Reflect(FieldBuilder<LevelManager>& b) { b.Field("levelViews", &LevelManager::levelViews); }
+
+LevelManager* LevelManager::Instance() { return TheInstance().Get(); }
+
+std::string LevelManager::LevelName(int levelNumber) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%03d", levelNumber);
+    return std::string("Level_") + digits;
+}
+
+std::optional<int> LevelManager::LevelIndexFor(int requested, int count) {
+    if (count <= 0) return std::nullopt;
+    return std::clamp(requested, 0, count - 1);
+}
+
+// ---- launch -----------------------------------------------------------------------------------------------
+
+void LevelManager::OnCreate() {
+    EventSetup();
+    levelNum = StoreWrapperInt("lvl", 0);
+    dummyLevelNum = StoreWrapperInt("dummyLvl", 0);
+    TheInstance() = Handle<LevelManager>(this);
+    LoadNextLevel();
+}
+
+void LevelManager::OnDestroy() {
+    if (TheInstance().Get() == this) TheInstance() = Handle<LevelManager>();
+}
+
+void LevelManager::EventSetup() {
+    KeyValueStore& store = Service<KeyValueStore>::Get();
+    DesignEventClient& design = Service<DesignEventClient>::Get();
+    if (!store.HasKey("Open")) design.Event("FirstOpen");
+    const int n = store.GetInt("Open", 1);
+    store.SetInt("Open", n + 1);
+    design.Event("Open", static_cast<float>(n + 1));
+}
+
+// ---- loading ----------------------------------------------------------------------------------------------
+
+void LevelManager::LoadNextLevel() {
+    const int count = TemplateCount();
+    const int stored = levelNum.GetValue();
+    if (stored >= count) {
+        // Past the end after a win: the first level is not replayed. A list of one has only index 0.
+        levelNum.SetValue(count >= 2 ? 1 : 0);
+    } else if (stored < 0) {
+        // A damaged store: the same place as past the end.
+        Log::Error("LevelManager: the stored level index " + std::to_string(stored) + " is below 0; playing from " +
+                   std::to_string(count >= 2 ? 1 : 0));
+        levelNum.SetValue(count >= 2 ? 1 : 0);
+    }
+    currentLevelNum = levelNum.GetValue();
+    LoadLevelInternal(currentLevelNum);
+}
+
+void LevelManager::RestartLevel() { LoadLevelInternal(currentLevelNum); }
+
+void LevelManager::GoToNextLevel() {
+    const int count = TemplateCount();
+    int next = levelNum.GetValue() + 1;
+    if (next >= count || next < 0) next = 0;
+    levelNum.SetValue(next);
+    dummyLevelNum.SetValue(levelNum.GetValue());
+    currentLevelNum = levelNum.GetValue();
+    LoadLevelInternal(currentLevelNum);
+}
+
+void LevelManager::GoToPreviousLevel() {
+    const int count = TemplateCount();
+    int previous = levelNum.GetValue() - 1;
+    if (previous < 0 || previous >= count) previous = std::max(count - 1, 0);
+    levelNum.SetValue(previous);
+    dummyLevelNum.SetValue(levelNum.GetValue());
+    currentLevelNum = levelNum.GetValue();
+    LoadLevelInternal(currentLevelNum);
+}
+
+void LevelManager::LoadLevelInternal(int num) {
+    Scene* scene = GetScene();
+    if (LevelView* shown = currentActive.Get()) {
+        SceneObject& old = shown->Object();
+        old.SetActive(false);
+        scene->Destroy(&old);
+    }
+    currentActive = Handle<LevelView>();
+
+    const std::optional<int> index = LevelIndexFor(num, TemplateCount());
+    if (!index) {
+        Log::Error("LevelManager: there are no level templates to load");
+        return;
+    }
+    if (*index != num) {
+        Log::Error("LevelManager: level index " + std::to_string(num) + " is outside the list of " +
+                   std::to_string(TemplateCount()) + "; loading " + std::to_string(*index));
+        currentLevelNum = *index;
+    }
+    const LevelView* tpl = levelViews[static_cast<size_t>(*index)].Get();
+    if (!tpl) {
+        Log::Error("LevelManager: level template " + std::to_string(*index) + " is missing");
+        return;
+    }
+    const SceneObject& tplObject = tpl->Object();
+    LevelView* copy = scene->Copy(*tpl, nullptr, tplObject.GetTransform().Position(), tplObject.GetTransform().Rotation());
+    copy->Object().SetActive(true);
+    currentActive = Handle<LevelView>(copy);
+    Log::Info("Game Level Name : " + copy->Object().Name());
+    Log::Info("Game Level Index : " + std::to_string(*index));
+    OnLevelLoad(*index);
+}
+
+void LevelManager::OnLevelLoad(int /*index*/) {
+    LevelView* level = currentActive.Get();
+    if (!level) return;
+    level->levelNumber = dummyLevelNum.GetValue() + 1;
+    const std::string name = LevelName(level->levelNumber);
+    Service<LevelProgressClient>::Get().LevelStarted(name);
+    Log::Info("OnLevelLoad : " + name);
+    startTime = RealTimeNow(*this);
+    if (LevelUi* ui = LevelUi::Instance()) ui->SetDebugLabelText("Debug: " + level->Object().Name());
+}
+
+// ---- results ----------------------------------------------------------------------------------------------
+
+void LevelManager::OnLevelFinished() {
+    LevelView* shown = currentActive.Get();
+    if (!shown) return;
+    const std::string name = LevelName(shown->levelNumber);
+    Service<LevelProgressClient>::Get().LevelFinished(true, 0, name);
+    const LevelView* level = LevelView::Instance();
+    const int used = level ? level->totalMoves - level->remainingMoves : 0;
+    Service<DesignEventClient>::Get().Event("Moves:Used:" + name, static_cast<float>(used));
+    Log::Info("OnLevelFinished : " + name);
+    Service<DesignEventClient>::Get().Event("Time:" + name, static_cast<float>(RealTimeNow(*this) - startTime));
+}
+
+void LevelManager::OnLevelFailed(bool full) {
+    LevelView* shown = currentActive.Get();
+    if (!shown) return;
+    const std::string name = LevelName(shown->levelNumber);
+    Service<LevelProgressClient>::Get().LevelFinished(false, 0, name);
+    Service<DesignEventClient>::Get().Event((full ? "Fail:Due2Full:" : "Fail:Due2Moves:") + name);
+    Log::Info("OnLevelFailed : " + name);
+}
+
+}  // namespace dangle

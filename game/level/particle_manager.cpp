@@ -1,0 +1,24 @@
+#include "game/level/particle_manager.h"
+
+#include "engine/tween/tween_manager.h"
+
+namespace dangle {
+
+SceneObject* ParticleManager::ShowRopeCutParticle(glm::vec3 pos) {
+    const SceneObject* tpl = ropecutParticle.Get();
+    Scene* scene = GetScene();
+    if (!tpl || !scene) return nullptr;
+    SceneObject* copy = scene->Copy(*tpl, nullptr, pos, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    copy->SetActive(true);
+    const Handle<SceneObject> h(copy);
+    scene->System<TweenManager>().DelayedCall(PARTICLE_LIFETIME, [this, h] { DestroyParticle(h.Get()); }, &Object());
+    // The next level's set-up kills every delayed call; the burst must not outlive its second then.
+    scene->Destroy(copy, PARTICLE_LIFETIME);
+    return copy;
+}
+
+void ParticleManager::DestroyParticle(SceneObject* a) {
+    if (a && !a->IsDestroyed() && a->GetScene()) a->GetScene()->DestroyNow(a);
+}
+
+}  // namespace dangle

@@ -1,5 +1,6 @@
 #pragma once
-// The visible elements of a user interface: images and text labels. Both need a RectTransform on
+// The visible elements of a user interface: images (UiImage, not to be confused with the renderer's
+// pixel Image) and text labels. Both need a RectTransform on
 // their object to have a place. A graphic whose `raycastTarget` is set, that is enabled and active
 // in the tree under an active canvas, catches the pointer over its rectangle: the pointer is then
 // "over the user interface" and a button on it or above it can be clicked. Text labels do not catch
@@ -26,13 +27,13 @@ public:
     bool CatchesPointer() const { return raycastTarget && IsActiveAndEnabled(); }
 };
 
-class Image : public Graphic {
-    DANGLE_COMPONENT(Image)
+class UiImage : public Graphic {
+    DANGLE_COMPONENT(UiImage)
 public:
-    static void Reflect(FieldBuilder<Image>& b) {
-        b.Field<Color>("color", &Image::color)
-            .Field<bool>("raycastTarget", &Image::raycastTarget)
-            .Field("sprite", &Image::sprite);
+    static void Reflect(FieldBuilder<UiImage>& b) {
+        b.Field<Color>("color", &UiImage::color)
+            .Field<bool>("raycastTarget", &UiImage::raycastTarget)
+            .Field("sprite", &UiImage::sprite);
     }
 
     std::string sprite;  // the name of the sprite asset; empty draws a plain rectangle of `color`

@@ -116,7 +116,7 @@ void UiEventSystem::PollInput() {
 void RegisterUiTypes() {
     TypeRegistry::Register<Canvas>();
     TypeRegistry::Register<RectTransform>();
-    TypeRegistry::Register<Image>();
+    TypeRegistry::Register<UiImage>();
     TypeRegistry::Register<Text>();
     TypeRegistry::Register<Mask>();
     TypeRegistry::Register<Button>();

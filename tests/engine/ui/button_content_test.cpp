@@ -48,7 +48,7 @@ protected:
     // A UI with the target on the root and one button whose onClick is `calls`.
     std::string Ui(const std::string& calls) {
         return R"({"name": "UI", "components": [{"type": "ClickTarget"}, {"type": "Canvas"}],
-                   "children": [{"name": "Button", "components": [{"type": "RectTransform"}, {"type": "Image"},
+                   "children": [{"name": "Button", "components": [{"type": "RectTransform"}, {"type": "UiImage"},
                                  {"type": "Button", "onClick": )" +
                calls + "}]}]}";
     }

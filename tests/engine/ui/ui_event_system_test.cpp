@@ -35,12 +35,12 @@ protected:
         rt->sizeDelta = {rect.z, rect.w};
         return o;
     }
-    Image* ImageAt(const std::string& name, glm::vec4 rect, SceneObject* parent = nullptr) {
-        return Element(name, rect, parent)->Add<Image>();
+    UiImage* ImageAt(const std::string& name, glm::vec4 rect, SceneObject* parent = nullptr) {
+        return Element(name, rect, parent)->Add<UiImage>();
     }
     Button* ButtonAt(const std::string& name, glm::vec4 rect, SceneObject* parent = nullptr) {
         SceneObject* o = Element(name, rect, parent);
-        o->Add<Image>();
+        o->Add<UiImage>();
         return o->Add<Button>();
     }
     // Screen pixel of a canvas point.
@@ -69,15 +69,15 @@ protected:
 };
 
 TEST_F(UiFixture, PointerIsOverUiOnlyOverActiveRaycastTargets) {
-    Image* background = ImageAt("Background", {0, 0, 1080, 1920});
+    UiImage* background = ImageAt("Background", {0, 0, 1080, 1920});
     background->raycastTarget = false;  // a full-screen panel that lets swipes through
     ImageAt("Button", {100, 100, 200, 100});
     SceneObject* label = Element("Label", {400, 800, 300, 100});
     label->Add<Text>()->text = "Level 1";  // labels do not catch the pointer
     SceneObject* hidden = Element("Hidden", {600, 100, 200, 100});
-    hidden->Add<Image>();
+    hidden->Add<UiImage>();
     hidden->SetActive(false);
-    Image* off = ImageAt("Disabled", {600, 400, 200, 100});
+    UiImage* off = ImageAt("Disabled", {600, 400, 200, 100});
     off->SetEnabled(false);
 
     struct Case {
@@ -119,7 +119,7 @@ TEST_F(UiFixture, NoCanvasMeansNotOverUi) {
 TEST_F(UiFixture, MaskClipsItsDescendantsToItsRectangle) {
     SceneObject* viewport = Element("Viewport", {100, 100, 400, 400});
     viewport->Add<Mask>();
-    viewport->Add<Image>()->raycastTarget = false;
+    viewport->Add<UiImage>()->raycastTarget = false;
     ImageAt("Content", {0, 0, 800, 400}, viewport);  // sticks out to the right of the mask
     EXPECT_TRUE(OverUiAt(Px(300, 300)));
     EXPECT_FALSE(OverUiAt(Px(700, 300)));  // inside the content, outside the mask
@@ -189,7 +189,7 @@ TEST_F(UiFixture, ClickNeedsPressAndReleaseOverTheSameInteractableButton) {
 
 TEST_F(UiFixture, ClickReachesTheButtonAboveTheGraphicHit) {
     SceneObject* buttonObject = Element("Button", {100, 100, 400, 200});
-    buttonObject->Add<Image>()->raycastTarget = false;
+    buttonObject->Add<UiImage>()->raycastTarget = false;
     Button* button = buttonObject->Add<Button>();
     Text* caption = Element("Caption", {0, 0, 400, 200}, buttonObject)->Add<Text>();
     caption->raycastTarget = true;

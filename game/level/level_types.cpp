@@ -1,5 +1,6 @@
 #include "game/level/level_types.h"
 
+#include "engine/ui/ui_event_system.h"
 #include "game/core/events.h"
 #include "game/level/final_trigger.h"
 #include "game/level/fixed_point_view.h"
@@ -15,6 +16,7 @@ namespace dangle {
 
 void RegisterLevelTypes() {
     RegisterCoreTypes();
+    RegisterUiTypes();
     RegisterRopeTypes();
     RegisterMergeTypes();
     TypeRegistry::Register<LevelView>();

@@ -5,6 +5,7 @@
 namespace dangle {
 
 void RopePipeView::Reflect(FieldBuilder<RopePipeView>& b) {
+    ReflectLabel(b);
     b.Field("runtimeRopeCharacterGenerator", &RopePipeView::runtimeRopeCharacterGenerator);
 }
 
@@ -19,6 +20,5 @@ void RopePipeView::UpdateView() {
     Show(pipe->counter < 0 ? std::string() : std::to_string(pipe->counter + 1));
 }
 
-void RopePipeView::Show(std::string text) { text_ = std::move(text); }
 
 }  // namespace dangle

@@ -45,6 +45,7 @@ void Body2D::SetPosition(glm::vec2 position) {
         body_->SetTransform(b2Vec2(position.x, position.y), body_->GetAngle());
         body_->SetAwake(true);
         writtenPos_ = t.Position();
+        writtenVersion_ = t.Version();
     }
 }
 

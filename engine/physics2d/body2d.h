@@ -67,13 +67,20 @@ private:
     Physics2DWorld* world_ = nullptr;
     int32_t index_ = -1;
     b2Body* body_ = nullptr;
-    // Pose last written to (or read from) the object, to tell its own moves from ours.
+    // Pose last written to (or read from) the object, and the transform versions of the object and
+    // of its ancestors at that time, to tell moves by others from ours.
     glm::vec3 writtenPos_{0.0f};
     glm::quat writtenRot_{1.0f, 0.0f, 0.0f, 0.0f};
+    uint64_t writtenVersion_ = 0;
+    uint64_t ancestorVersions_ = 0;
     // The object's world rotation when the body took its angle, and that angle (radians).
     glm::quat baseRot_{1.0f, 0.0f, 0.0f, 0.0f};
     float baseAngle_ = 0.0f;
+    float baseCos_ = 1.0f, baseSin_ = 0.0f;
+    bool baseIsTurnAboutZ_ = true;  // the base rotation has no tilt out of the x-y plane
     int depth_ = 0;
+    const SceneObject* parent_ = nullptr;  // the parent the depth was counted under
+    glm::vec3 lossyScale_{1.0f};  // the object's world scale as of the last sync
     // Values given to Box2D.
     BodyType2D appliedType_ = BodyType2D::Dynamic;
     float appliedMass_ = -1.0f;
@@ -82,7 +89,7 @@ private:
     float appliedGravityScale_ = 1.0f;
     bool appliedSimulated_ = true;
     bool appliedFixedRotation_ = false;
-    bool massDirty_ = true;
+    bool massDirty_ = false;  // queued for UpdateMass
     // Kept while no Box2D body exists.
     glm::vec2 pendingVelocity_{0.0f};
     float pendingAngularVelocity_ = 0.0f;

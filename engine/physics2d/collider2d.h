@@ -74,8 +74,28 @@ private:
     Body2D* body_ = nullptr;
     b2Body* staticBody_ = nullptr;  // own static body when no Body2D holds this collider
     std::vector<b2Fixture*> fixtures_;
-    std::vector<const SceneObject*> chain_;  // objects from this one up to the body's (exclusive)
+    // Objects from this one up to the body's (exclusive); kept inline for the usual short chains.
+    struct ObjectChain {
+        static constexpr size_t INLINE = 4;
+        const SceneObject* first[INLINE] = {};
+        std::vector<const SceneObject*> rest;
+        size_t count = 0;
+        void clear() {
+            count = 0;
+            rest.clear();
+        }
+        void push_back(const SceneObject* o) {
+            if (count < INLINE) first[count] = o;
+            else rest.push_back(o);
+            ++count;
+        }
+        size_t size() const { return count; }
+        const SceneObject* operator[](size_t i) const { return i < INLINE ? first[i] : rest[i - INLINE]; }
+    };
+    ObjectChain chain_;
     bool attachDirty_ = true;
+    bool reshape_ = false;      // the body's scale changed
+    bool unbuildable_ = false;  // the last build gave no shape (non-finite placement)
     Params applied_{};
     uint64_t appliedVersions_ = 0;
     glm::vec3 appliedScale_{0.0f};

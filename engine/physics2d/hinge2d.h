@@ -67,6 +67,8 @@ private:
     b2Joint* joint_ = nullptr;
     mutable Handle<Body2D> ownBody_;
     Key applied_{};
+    Handle<Body2D> appliedHandle_;  // connectedBody as the joint was made (compared bit for bit)
+    bool reshape_ = false;  // a body's scale changed
 };
 
 }  // namespace dangle

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <set>
 
@@ -31,36 +32,84 @@ bool Finite(const glm::quat& q) {
 
 Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
 
+// The passes below visit components scattered in memory, one per body, collider or hinge: fetching
+// the next few ahead of time (the component, and the object of the one after) hides most of that.
+template <class T>
+void PrefetchAhead(const std::vector<T*>& list, size_t i) {
+    if (i + 8 < list.size()) __builtin_prefetch(list[i + 8]);
+    if (i + 4 < list.size()) __builtin_prefetch(&list[i + 4]->Object());
+}
+
 int Depth(const SceneObject& o) {
     int d = 0;
     for (const SceneObject* p = o.Parent(); p; p = p->Parent()) ++d;
     return d;
 }
 
-// World pose of objects, sharing the parent's matrix between siblings. The values are computed
-// exactly as Transform::Position() and Transform::Rotation() compute them, so that a pose read here
-// equals a pose read there bit for bit.
-struct PoseReader {
+// What bodies need of their parent, worked out once for a run of siblings: the sum of the
+// transform versions of the parent and its ancestors (any change to one of them changes the sum),
+// and, when asked, the parent's matrices. Poses are computed exactly as Transform::Position() and
+// Transform::Rotation() compute them.
+struct ParentCache {
     const SceneObject* parent = nullptr;
-    glm::mat4 m{1.0f};
-    glm::quat r{1.0f, 0.0f, 0.0f, 0.0f};
-    void Read(const SceneObject& o, glm::vec3& pos, glm::quat& rot) {
+    bool valid = false;
+    uint64_t versions = 0;
+    bool haveMatrices = false, haveInverse = false;
+    bool translationOnly = false;  // the parent's matrix only moves: no turn, no scale
+    bool noTurn = false;
+    glm::mat4 m{1.0f}, mInv{1.0f};
+    glm::quat r{1.0f, 0.0f, 0.0f, 0.0f}, rInv{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 s{1.0f};
+
+    void Use(const SceneObject* p) {
+        if (valid && p == parent) return;
+        parent = p;
+        valid = true;
+        haveMatrices = haveInverse = false;
+        versions = 0;
+        for (const SceneObject* a = p; a; a = a->Parent()) versions += a->GetTransform().Version();
+    }
+    void Invalidate() { valid = false; }
+    void Matrices() {
+        if (haveMatrices || !parent) return;
+        const Transform& pt = parent->GetTransform();
+        m = pt.LocalToWorld();
+        r = pt.Rotation();
+        s = pt.LossyScale();
+        haveMatrices = true;
+    }
+    void Inverse() {
+        Matrices();
+        if (haveInverse || !parent) return;
+        mInv = glm::inverse(m);
+        rInv = glm::inverse(r);
+        noTurn = r == glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+        translationOnly = glm::mat3(m) == glm::mat3(1.0f);
+        haveInverse = true;
+    }
+    // The object's world pose and scale; Use(o.Parent()) first.
+    void Read(const SceneObject& o, glm::vec3& pos, glm::quat& rot, glm::vec3& scale) {
         const Transform& t = o.GetTransform();
-        const SceneObject* p = o.Parent();
-        if (!p) {
+        if (!parent) {
             pos = t.LocalPosition();
             rot = t.LocalRotation();
+            scale = t.LocalScale();
             return;
         }
-        if (p != parent) {
-            parent = p;
-            m = p->GetTransform().LocalToWorld();
-            r = p->GetTransform().Rotation();
-        }
+        Matrices();
         pos = glm::vec3(m * glm::vec4(t.LocalPosition(), 1.0f));
         rot = r * t.LocalRotation();
+        scale = s * t.LocalScale();
     }
 };
+
+// The turn by an angle a about z as a quaternion, from cos a and sin a (a in (-180, 180] degrees):
+// cos(a/2) = sqrt((1 + cos a) / 2) and sin(a/2) = sqrt((1 - cos a) / 2) with the sign of sin a.
+glm::quat TurnAboutZ(float c, float s) {
+    const float w = std::sqrt(std::max(0.0f, 0.5f * (1.0f + c)));
+    const float z = w > 0.01f ? s / (2.0f * w) : std::copysign(std::sqrt(std::max(0.0f, 0.5f * (1.0f - c))), s);
+    return glm::quat(w, 0.0f, 0.0f, z);
+}
 
 }  // namespace
 
@@ -130,6 +179,15 @@ size_t Physics2DWorld::BodyCount() const {
     for (const Body2D* b : bodies_)
         if (b && b->body_) ++n;
     return n;
+}
+
+// The object's world rotation when the body took its angle from it.
+void Physics2DWorld::SetBase(Body2D& b, const glm::quat& rot) {
+    b.baseRot_ = rot;
+    b.baseAngle_ = AngleOf(rot);
+    b.baseCos_ = std::cos(b.baseAngle_);
+    b.baseSin_ = std::sin(b.baseAngle_);
+    b.baseIsTurnAboutZ_ = rot.x == 0.0f && rot.y == 0.0f;
 }
 
 // ---- registration ---------------------------------------------------------------------------------
@@ -223,15 +281,35 @@ void Physics2DWorld::Sync() {
 }
 
 void Physics2DWorld::SyncBodies() {
-    PoseReader reader;
+    ParentCache cache;
     bool sorted = true;
     int previousDepth = 0;
-    for (Body2D* b : bodies_) {
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        PrefetchAhead(bodies_, i);
+        Body2D* b = bodies_[i];
         const SceneObject& o = b->Object();
-        glm::vec3 pos;
-        glm::quat rot;
-        reader.Read(o, pos, rot);
-        b->depth_ = Depth(o);
+        const Transform& t = o.GetTransform();
+        const SceneObject* parent = o.Parent();
+        cache.Use(parent);
+        // Moved by something else: its own transform or one above it changed since the last write.
+        const bool moved =
+            t.Version() != b->writtenVersion_ || parent != b->parent_ || cache.versions != b->ancestorVersions_;
+        glm::vec3 pos(0.0f);
+        glm::quat rot(1.0f, 0.0f, 0.0f, 0.0f);
+        if (moved || !b->body_) {
+            glm::vec3 scale;
+            cache.Read(o, pos, rot, scale);
+            if (scale != b->lossyScale_) {
+                b->lossyScale_ = scale;
+                ReshapeDependants(*b);
+            }
+            if (parent != b->parent_) {
+                b->parent_ = parent;
+                b->depth_ = Depth(o);
+            }
+            b->writtenVersion_ = t.Version();
+            b->ancestorVersions_ = cache.versions;
+        }
         if (b->depth_ < previousDepth) sorted = false;
         previousDepth = b->depth_;
 
@@ -246,7 +324,7 @@ void Physics2DWorld::SyncBodies() {
                           : b->bodyType == BodyType2D::Kinematic ? b2_kinematicBody
                                                                  : b2_dynamicBody);
             b->appliedType_ = b->bodyType;
-            b->massDirty_ = true;
+            MarkMassDirty(*b);
             changed = true;
         }
         if (b->linearDrag != b->appliedLinearDrag_) {
@@ -267,21 +345,21 @@ void Physics2DWorld::SyncBodies() {
         if (b->fixedRotation != b->appliedFixedRotation_) {
             body->SetFixedRotation(b->fixedRotation);
             b->appliedFixedRotation_ = b->fixedRotation;
-            b->massDirty_ = true;
+            MarkMassDirty(*b);
             changed = true;
         }
-        if (b->mass != b->appliedMass_) b->massDirty_ = true;
+        if (b->mass != b->appliedMass_) MarkMassDirty(*b);
         if (b->simulated != b->appliedSimulated_) {
             body->SetEnabled(b->simulated);
             b->appliedSimulated_ = b->simulated;
             changed = true;
         }
-        if ((pos != b->writtenPos_ || rot != b->writtenRot_) && Finite(pos) && Finite(rot)) {
-            // Something else moved the object or one of its ancestors: the body follows.
+        if (moved && Finite(pos) && Finite(rot)) {
+            // The body follows its object. A turned object gives the body a new angle; otherwise
+            // the body keeps its own.
             float angle = body->GetAngle();
             if (rot != b->writtenRot_) {
-                b->baseRot_ = rot;
-                b->baseAngle_ = AngleOf(rot);
+                SetBase(*b, rot);
                 angle = b->baseAngle_;
             }
             body->SetTransform(b2Vec2(pos.x, pos.y), angle);
@@ -316,8 +394,7 @@ void Physics2DWorld::CreateBody(Body2D& b, const glm::vec3& pos, const glm::quat
     def.enabled = b.simulated;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&b);
     b.body_ = world_->CreateBody(&def);
-    b.baseRot_ = r;
-    b.baseAngle_ = angle;
+    SetBase(b, r);
     b.writtenPos_ = pos;
     b.writtenRot_ = rot;
     b.appliedType_ = b.bodyType;
@@ -326,7 +403,8 @@ void Physics2DWorld::CreateBody(Body2D& b, const glm::vec3& pos, const glm::quat
     b.appliedGravityScale_ = b.gravityScale;
     b.appliedFixedRotation_ = b.fixedRotation;
     b.appliedSimulated_ = b.simulated;
-    b.massDirty_ = true;
+    b.massDirty_ = false;
+    MarkMassDirty(b);
     // Colliders at or below this body that belong to a body further up (or to none) move here.
     for (Collider2D* c : b.Object().FindAllInTree<Collider2D>(true)) c->attachDirty_ = true;
 }
@@ -383,6 +461,14 @@ void Physics2DWorld::UpdateMass(Body2D& b) {
     b.body_->SetMassData(&data);
 }
 
+// Colliders and hinges whose shapes or anchors follow this body's scale are made again.
+void Physics2DWorld::ReshapeDependants(Body2D& b) {
+    for (Collider2D* c : b.colliders_) c->reshape_ = true;
+    if (b.body_)
+        for (b2JointEdge* e = b.body_->GetJointList(); e; e = e->next)
+            if (auto* h = reinterpret_cast<Hinge2D*>(e->joint->GetUserData().pointer)) h->reshape_ = true;
+}
+
 // ---- colliders -----------------------------------------------------------------------------------------
 
 Body2D* Physics2DWorld::FindOwningBody(const Collider2D& c) const {
@@ -394,8 +480,8 @@ Body2D* Physics2DWorld::FindOwningBody(const Collider2D& c) const {
 
 bool Physics2DWorld::ChainHolds(const Collider2D& c) const {
     const SceneObject* o = &c.Object();
-    for (const SceneObject* expected : c.chain_) {
-        if (o != expected) return false;
+    for (size_t i = 0; i < c.chain_.size(); ++i) {
+        if (o != c.chain_[i]) return false;
         o = o->Parent();
     }
     if (c.body_) return o == &c.body_->Object();
@@ -404,27 +490,41 @@ bool Physics2DWorld::ChainHolds(const Collider2D& c) const {
 
 uint64_t Physics2DWorld::ChainVersions(const Collider2D& c) const {
     uint64_t sum = 0;
-    for (const SceneObject* o : c.chain_) sum += o->GetTransform().Version();
+    for (size_t i = 0; i < c.chain_.size(); ++i) sum += c.chain_[i]->GetTransform().Version();
     return sum;
 }
 
 void Physics2DWorld::SyncColliders() {
-    float zMin = std::numeric_limits<float>::max(), zMax = -std::numeric_limits<float>::max();
-    for (Collider2D* c : colliders_) {
-        bool rebuild = c->fixtures_.empty();
+    for (size_t i = 0; i < colliders_.size(); ++i) {
+        PrefetchAhead(colliders_, i);
+        Collider2D* c = colliders_[i];
+        bool rebuild = c->reshape_ || (c->fixtures_.empty() && !c->unbuildable_);
         Body2D* owner = c->body_;
-        if (c->attachDirty_ || !ChainHolds(*c)) {
+        if (!c->attachDirty_ && owner) {
+            // The usual case: walk up to the body once, checking the chain and summing versions.
+            const SceneObject* o = &c->Object();
+            uint64_t versions = 0;
+            bool holds = true;
+            for (size_t i = 0; i < c->chain_.size(); ++i) {
+                if (o != c->chain_[i]) {
+                    holds = false;
+                    break;
+                }
+                versions += o->GetTransform().Version();
+                o = o->Parent();
+            }
+            if (!holds || o != &owner->Object()) c->attachDirty_ = true;
+            else if (versions != c->appliedVersions_) rebuild = true;
+        } else if (!c->attachDirty_ && !ChainHolds(*c)) {
+            c->attachDirty_ = true;
+        }
+        if (c->attachDirty_) {
             owner = FindOwningBody(*c);
             c->attachDirty_ = false;
-            if (owner != c->body_) rebuild = true;
-            if (!ChainHolds(*c)) rebuild = true;
+            if (owner != c->body_ || !ChainHolds(*c)) rebuild = true;
         }
-        if (!rebuild && c->CurrentParams() != c->applied_) rebuild = true;
-        if (!rebuild && owner) {
-            if (ChainVersions(*c) != c->appliedVersions_ ||
-                owner->Object().GetTransform().LossyScale() != c->appliedScale_)
-                rebuild = true;
-        } else if (!rebuild && c->staticBody_) {
+        if (!rebuild && !(c->CurrentParams() == c->applied_)) rebuild = true;
+        if (!rebuild && !owner && c->staticBody_) {
             const Transform& t = c->Object().GetTransform();
             const glm::vec3 pos = t.Position();
             const glm::quat rot = t.Rotation();
@@ -446,14 +546,19 @@ void Physics2DWorld::SyncColliders() {
             for (b2Fixture* f : c->fixtures_) f->Refilter();
             c->appliedLayer_ = layer;
         }
-        const float z = (c->body_ ? c->body_->writtenPos_.z : c->staticPos_.z) + c->zOffset_;
-        zMin = std::min(zMin, z);
-        zMax = std::max(zMax, z);
     }
-    zMin_ = colliders_.empty() ? 0.0f : zMin;
-    zMax_ = colliders_.empty() ? 0.0f : zMax;
-    for (Body2D* b : bodies_)
-        if (b->massDirty_ || b->mass != b->appliedMass_) UpdateMass(*b);
+    if (!massQueue_.empty()) {
+        std::vector<Handle<Body2D>> queue;
+        queue.swap(massQueue_);
+        for (const Handle<Body2D>& h : queue)
+            if (Body2D* b = h.Get()) UpdateMass(*b);
+    }
+}
+
+void Physics2DWorld::MarkMassDirty(Body2D& b) {
+    if (b.massDirty_) return;
+    b.massDirty_ = true;
+    massQueue_.emplace_back(&b);
 }
 
 void Physics2DWorld::DestroyFixtures(Collider2D& c) {
@@ -462,7 +567,7 @@ void Physics2DWorld::DestroyFixtures(Collider2D& c) {
             for (b2Fixture* f : c.fixtures_) body->DestroyFixture(f);
         auto& list = c.body_->colliders_;
         list.erase(std::remove(list.begin(), list.end(), &c), list.end());
-        c.body_->massDirty_ = true;
+        MarkMassDirty(*c.body_);
     }
     if (c.staticBody_) world_->DestroyBody(c.staticBody_);
     c.fixtures_.clear();
@@ -484,7 +589,7 @@ void Physics2DWorld::BuildFixtures(Collider2D& c) {
         frameAngle = target->GetAngle();
         for (const SceneObject* p = &o; p && p != &c.body_->Object(); p = p->Parent()) c.chain_.push_back(p);
         c.appliedVersions_ = ChainVersions(c);
-        c.appliedScale_ = c.body_->Object().GetTransform().LossyScale();
+        c.appliedScale_ = c.body_->lossyScale_;
     } else {
         const glm::vec3 pos = t.Position();
         const glm::quat rot = t.Rotation();
@@ -503,6 +608,8 @@ void Physics2DWorld::BuildFixtures(Collider2D& c) {
     }
     c.applied_ = c.CurrentParams();
     c.appliedLayer_ = o.Layer();
+    c.reshape_ = false;
+    c.unbuildable_ = false;
 
     // The collider's local space seen from the body's frame (position and turn, no scale).
     const glm::mat4 frame = glm::rotate(glm::translate(glm::mat4(1.0f), framePos), frameAngle, glm::vec3(0, 0, 1));
@@ -513,7 +620,10 @@ void Physics2DWorld::BuildFixtures(Collider2D& c) {
     const glm::vec2 ux = col0 / sx, uy = col1 / sy;
     const glm::vec2 centre = origin + col0 * c.offset.x + col1 * c.offset.y;
     const float axisAngle = std::atan2(ux.y, ux.x);
-    if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(axisAngle)) return;
+    if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(axisAngle)) {
+        c.unbuildable_ = true;  // tried again when something about it changes
+        return;
+    }
 
     b2FixtureDef fd;
     fd.density = c.isTrigger ? 0.0f : 1.0f;
@@ -574,14 +684,25 @@ void Physics2DWorld::BuildFixtures(Collider2D& c) {
     }
     if (c.body_) {
         c.body_->colliders_.push_back(&c);
-        c.body_->massDirty_ = true;
+        MarkMassDirty(*c.body_);
     }
 }
 
 // ---- hinges --------------------------------------------------------------------------------------------
 
 void Physics2DWorld::SyncHinges() {
-    for (Hinge2D* h : hinges_) {
+    for (size_t i = 0; i < hinges_.size(); ++i) {
+        if (i + 8 < hinges_.size()) __builtin_prefetch(hinges_[i + 8]);
+        Hinge2D* h = hinges_[i];
+        if (h->joint_ && !h->reshape_) {
+            // The usual case: the joint stands; rebuild only when a field or the connected body changed.
+            const Hinge2D::Key& k = h->applied_;
+            if (std::memcmp(&h->connectedBody, &h->appliedHandle_, sizeof(Handle<Body2D>)) == 0 &&
+                h->anchor == k.anchor && h->connectedAnchor == k.connectedAnchor && h->autoAnchor == k.autoAnchor &&
+                h->enableCollision == k.enableCollision && h->useLimits == k.useLimits &&
+                h->lowerAngle == k.lowerAngle && h->upperAngle == k.upperAngle)
+                continue;
+        }
         Body2D* own = h->AttachedBody();
         b2Body* a = own && own->world_ == this ? own->body_ : nullptr;
         Body2D* connected = h->connectedBody.Get();
@@ -603,11 +724,16 @@ void Physics2DWorld::SyncHinges() {
         key.useLimits = h->useLimits;
         key.lowerAngle = h->lowerAngle;
         key.upperAngle = h->upperAngle;
-        key.scaleA = own->Object().GetTransform().LossyScale();
-        key.scaleB = connected ? connected->Object().GetTransform().LossyScale() : glm::vec3(1.0f);
-        if (h->joint_ && key == h->applied_) continue;
+        key.scaleA = own->lossyScale_;
+        key.scaleB = connected ? connected->lossyScale_ : glm::vec3(1.0f);
+        if (h->joint_ && key == h->applied_ && !h->reshape_) {
+            h->appliedHandle_ = h->connectedBody;
+            continue;
+        }
         if (h->joint_) DestroyJoint(*h);
         BuildJoint(*h, own, connected, a, b, key);
+        h->appliedHandle_ = h->connectedBody;
+        h->reshape_ = false;
     }
 }
 
@@ -650,40 +776,47 @@ void Physics2DWorld::DestroyJoint(Hinge2D& h) {
 // ---- write-back ---------------------------------------------------------------------------------------
 
 void Physics2DWorld::WriteBack() {
-    const SceneObject* parent = nullptr;
-    glm::mat4 m(1.0f), mInv(1.0f);
-    glm::quat r(1.0f, 0.0f, 0.0f, 0.0f), rInv(1.0f, 0.0f, 0.0f, 0.0f);
-    for (Body2D* b : bodies_) {
+    ParentCache cache;
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        PrefetchAhead(bodies_, i);
+        if (i + 4 < bodies_.size() && bodies_[i + 4]->body_) __builtin_prefetch(bodies_[i + 4]->body_);
+        Body2D* b = bodies_[i];
         b2Body* body = b->body_;
         if (!body || !body->IsEnabled() || !body->IsAwake() || body->GetType() == b2_staticBody) continue;
-        const b2Vec2 p = body->GetPosition();
-        const float angle = body->GetAngle();
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(angle)) continue;
-        const glm::vec3 world(p.x, p.y, b->writtenPos_.z);
-        const glm::quat worldRot = glm::angleAxis(angle - b->baseAngle_, glm::vec3(0, 0, 1)) * b->baseRot_;
+        const b2Transform& xf = body->GetTransform();
+        if (!std::isfinite(xf.p.x) || !std::isfinite(xf.p.y) || !std::isfinite(xf.q.c) || !std::isfinite(xf.q.s))
+            continue;
+        const glm::vec3 world(xf.p.x, xf.p.y, b->writtenPos_.z);
+        glm::quat worldRot;
+        if (b->baseIsTurnAboutZ_) {
+            // The object carries no tilt: its world rotation is the body's turn.
+            worldRot = TurnAboutZ(xf.q.c, xf.q.s);
+        } else {
+            // The turn since the base angle, rot(angle) * rot(-base), applied to the base rotation.
+            const float c = xf.q.c * b->baseCos_ + xf.q.s * b->baseSin_;
+            const float s = xf.q.s * b->baseCos_ - xf.q.c * b->baseSin_;
+            worldRot = TurnAboutZ(c, s) * b->baseRot_;
+        }
         SceneObject& o = b->Object();
         Transform& t = o.GetTransform();
-        const SceneObject* op = o.Parent();
-        if (!op) {
+        const SceneObject* parent = o.Parent();
+        cache.Use(parent);
+        if (!parent) {
             t.SetLocalPosition(world);
             t.SetLocalRotation(worldRot);
-            b->writtenPos_ = t.LocalPosition();
-            b->writtenRot_ = t.LocalRotation();
         } else {
-            if (op != parent) {
-                parent = op;
-                m = op->GetTransform().LocalToWorld();
-                mInv = glm::inverse(m);
-                r = op->GetTransform().Rotation();
-                rInv = glm::inverse(r);
-            }
-            t.SetLocalPosition(glm::vec3(mInv * glm::vec4(world, 1.0f)));
-            t.SetLocalRotation(rInv * worldRot);
-            b->writtenPos_ = glm::vec3(m * glm::vec4(t.LocalPosition(), 1.0f));
-            b->writtenRot_ = r * t.LocalRotation();
+            cache.Inverse();
+            t.SetLocalPosition(cache.translationOnly ? world - glm::vec3(cache.m[3])
+                                                     : glm::vec3(cache.mInv * glm::vec4(world, 1.0f)));
+            t.SetLocalRotation(cache.noTurn ? worldRot : cache.rInv * worldRot);
         }
-        // A parent matrix read earlier is stale once an object above it moved.
-        if (parent && o.ChildCount() > 0 && (parent == &o || parent->IsDescendantOf(&o))) parent = nullptr;
+        b->writtenPos_ = world;
+        b->writtenRot_ = worldRot;
+        b->writtenVersion_ = t.Version();
+        b->ancestorVersions_ = cache.versions;
+        // What was worked out for a parent is stale once an object at or above it moved.
+        if (cache.parent && o.ChildCount() > 0 && (cache.parent == &o || cache.parent->IsDescendantOf(&o)))
+            cache.Invalidate();
     }
 }
 
@@ -777,6 +910,10 @@ bool OnMask(const Collider2D& c, uint32_t mask) {
 
 }  // namespace
 
+float Physics2DWorld::ColliderZ(const Collider2D& c) {
+    return (c.body_ ? c.body_->writtenPos_.z : c.staticPos_.z) + c.zOffset_;
+}
+
 RayHit2D Physics2DWorld::GetRayIntersection(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                             uint32_t layerMask, bool hitTriggers) {
     Sync();
@@ -797,7 +934,14 @@ RayHit2D Physics2DWorld::GetRayIntersection(glm::vec3 origin, glm::vec3 directio
 
     if (std::abs(d.z) > 1e-6f) {
         // Each collider in its own plane z = const: the ray meets it in one point.
-        float t0 = (zMin_ - origin.z) / d.z, t1 = (zMax_ - origin.z) / d.z;
+        float zMin = std::numeric_limits<float>::max(), zMax = -std::numeric_limits<float>::max();
+        for (const Collider2D* c : colliders_) {
+            const float z = ColliderZ(*c);
+            zMin = std::min(zMin, z);
+            zMax = std::max(zMax, z);
+        }
+        if (colliders_.empty()) return best;
+        float t0 = (zMin - origin.z) / d.z, t1 = (zMax - origin.z) / d.z;
         if (t0 > t1) std::swap(t0, t1);
         t0 = std::max(t0, 0.0f);
         t1 = std::min(t1, maxDistance);
@@ -813,8 +957,7 @@ RayHit2D Physics2DWorld::GetRayIntersection(glm::vec3 origin, glm::vec3 directio
         query.f = [&](b2Fixture* f) {
             Collider2D* c = ColliderOf(f);
             if (!c || !OnMask(*c, layerMask) || (f->IsSensor() && !hitTriggers)) return true;
-            const float z = (c->body_ ? c->body_->writtenPos_.z : c->staticPos_.z) + c->zOffset_;
-            const float t = (z - origin.z) / d.z;
+            const float t = (ColliderZ(*c) - origin.z) / d.z;
             if (!(t >= 0.0f && t <= maxDistance)) return true;
             const glm::vec3 p = origin + d * t;
             if (f->TestPoint(b2Vec2(p.x, p.y))) consider(c, t, p);

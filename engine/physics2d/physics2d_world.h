@@ -99,6 +99,10 @@ private:
     void CreateBody(Body2D& b, const glm::vec3& pos, const glm::quat& rot);
     void DestroyBody(Body2D& b);
     void UpdateMass(Body2D& b);
+    static void SetBase(Body2D& b, const glm::quat& rot);
+    void MarkMassDirty(Body2D& b);
+    void ReshapeDependants(Body2D& b);
+    static float ColliderZ(const Collider2D& c);
     void BuildFixtures(Collider2D& c);
     void DestroyFixtures(Collider2D& c);
     Body2D* FindOwningBody(const Collider2D& c) const;
@@ -122,7 +126,7 @@ private:
     bool bodiesHaveHoles_ = false, collidersHaveHoles_ = false, hingesHaveHoles_ = false;
     uint64_t nextColliderOrder_ = 1;
     uint64_t steps_ = 0;
-    float zMin_ = 0.0f, zMax_ = 0.0f;  // z range of the colliders, for ray queries
+    std::vector<Handle<Body2D>> massQueue_;  // bodies whose mass data must be set again
 
     struct PairKey {
         uint64_t a, b;  // collider ids, a < b

@@ -94,6 +94,49 @@ TEST_F(Physics2DTest, BodyAtRestUnderAStillParentIsNotTeleported) {
     EXPECT_NEAR(o->Get<Body2D>()->Velocity().x, 1.0f, 1e-5);
 }
 
+TEST_F(Physics2DTest, TiltedObjectKeepsItsTiltWhileTheBodyTurns) {
+    SceneObject* o = Box("tilted", {0, 0});
+    const glm::quat tilt = QuatFromEuler({30, 0, 0});
+    o->GetTransform().SetRotation(tilt);
+    auto* b = o->Get<Body2D>();
+    b->gravityScale = 0;
+    b->angularDrag = 0;
+    b->SetAngularVelocity(90);  // a quarter turn a second
+    Steps(50);
+    const float turned = b->Rotation();
+    EXPECT_NEAR(turned, 90, 1.0f);
+    const glm::quat expected = glm::angleAxis(glm::radians(turned), glm::vec3(0, 0, 1)) * tilt;
+    const glm::quat got = o->GetTransform().Rotation();
+    EXPECT_NEAR(std::abs(glm::dot(got, expected)), 1.0f, 1e-5);
+}
+
+TEST_F(Physics2DTest, NestedBodiesEachFollowTheirOwnPhysics) {
+    SceneObject* parent = Box("parent", {0, 0});
+    SceneObject* child = Box("child", {3, 0}, {1, 1}, parent);
+    Steps(50);
+    EXPECT_NEAR(parent->GetTransform().Position().y, -0.5f * 9.81f, 0.15f);
+    EXPECT_NEAR(child->GetTransform().Position().y, -0.5f * 9.81f, 0.15f);
+    EXPECT_NEAR(child->GetTransform().Position().x, 3.0f, 1e-3);
+    EXPECT_NEAR(child->Get<Body2D>()->Velocity().y, -9.81f, 0.2f);
+}
+
+TEST_F(Physics2DTest, HingeAnchorsFollowALaterScaleChange) {
+    SceneObject* anchor = scene.CreateObject("anchor");
+    anchor->Add<Body2D>()->bodyType = BodyType2D::Static;
+    SceneObject* seg = scene.CreateObject("segment");
+    seg->GetTransform().SetPosition({0, -1, 0});
+    seg->Add<Body2D>();
+    auto* h = seg->Add<Hinge2D>();
+    h->autoAnchor = false;
+    h->connectedBody = anchor->Get<Body2D>();
+    h->anchor = {0, 1};
+    Steps(50);
+    EXPECT_NEAR(seg->GetTransform().Position().y, -1.0f, 1e-3);
+    seg->GetTransform().SetLocalScale({0.5f, 0.5f, 0.5f});
+    Steps(100);
+    EXPECT_NEAR(seg->GetTransform().Position().y, -0.5f, 1e-2);
+}
+
 struct PinCase {
     const char* name;
     glm::vec2 anchor;

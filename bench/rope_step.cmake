@@ -1,0 +1,1 @@
+set(BENCH_LIBS_rope_step game_rope engine_content engine_time)

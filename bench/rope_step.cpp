@@ -1,0 +1,297 @@
+// 30 ropes of 14 segments, each holding a 1 kg character pulled to the side so that it swings,
+// stepped for 1,000 fixed steps of 0.02 s:
+//   through the engine: one frame of the loop per step (the ropes' per-frame step included, without
+//   tubes), with the game's segment template and settings;
+//   raw: the same bodies, shapes, masses and joints built directly in Box2D and stepped alone.
+// BM_RopeStepEngineVsRaw runs the two in turn, five times each, and reports the median time of one
+// step of each and the ratio engine / raw (the run ends by printing them). For reference,
+// BM_RopeStepWorldOnly times the physics system's own step (no frame around it) and
+// BM_RopeStepEngineTube the engine with every rope's tube built every second frame.
+// Sleeping is off in both, so that every body is simulated in every step.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+
+#include "engine/content/content_library.h"
+#include "engine/physics2d/physics2d_world.h"
+#include "engine/scene/scene.h"
+#include "engine/services/log.h"
+#include "engine/time/frame_loop.h"
+#include "game/rope/rope.h"
+#include "game/rope/rope_types.h"
+
+namespace dangle {
+namespace {
+
+constexpr int ROPES = 30;
+constexpr int STEPS = 1000;
+constexpr float STEP = 0.02f;
+constexpr float SPACING = 3.0f;
+// The character sits 7.25 units from its anchor: 14 segments with the level defaults 5 and 10.
+const glm::vec2 CHARACTER_OFFSET(4.35f, -5.8f);
+constexpr float CHARACTER_MASS = 1.0f;
+constexpr float CHARACTER_RADIUS = 0.4f;
+
+double g_engineMedian = 0, g_rawMedian = 0;
+
+double Median(std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+struct Content {
+    ContentLibrary library{DANGLE_CONTENT_DIR};
+    const SceneObject* segment = nullptr;
+    DefaultRopeSettings settings;
+    Content() {
+        Log::SetConsoleEnabled(false);
+        library.ApplyLayers();
+        RegisterRopeTypes();
+        Physics2DSettings::LoadGlobal(library);
+        Physics2DSettings::Global().allowSleeping = false;
+        segment = library.LoadTemplate("templates/rope_segment.json");
+        if (auto s = library.LoadAsset<DefaultRopeSettings>("assets/default_rope_settings.json")) settings = *s;
+    }
+    static Content& Get() {
+        static Content c;
+        return c;
+    }
+};
+
+// ---- through the engine ----------------------------------------------------------------------------------
+
+struct EngineRig {
+    Scene scene;
+    FrameLoop loop{scene};
+    std::vector<Rope*> ropes;
+    std::vector<Body2D*> characters;
+
+    explicit EngineRig(bool tubes) {
+        Content& c = Content::Get();
+        SceneObject* level = scene.CreateObject("Level");
+        for (int r = 0; r < ROPES; ++r) {
+            const glm::vec2 a(SPACING * r, 0.0f);
+            SceneObject* anchor = scene.CreateObject("Anchor", level);
+            anchor->GetTransform().SetPosition({a, 0});
+            anchor->Add<Body2D>()->bodyType = BodyType2D::Static;
+            SceneObject* ch = scene.CreateObject("Character", level);
+            ch->SetLayer(Layers::NameToLayer("Character"));
+            ch->GetTransform().SetPosition({a + CHARACTER_OFFSET, 0});
+            auto* body = ch->Add<Body2D>();
+            body->mass = CHARACTER_MASS;
+            body->linearDrag = 0.1f;
+            body->angularDrag = 0.5f;
+            ch->Add<Hinge2D>();
+            SceneObject* holder = scene.CreateObject("Holder", ch);
+            holder->SetLayer(ch->Layer());
+            auto* col = holder->Add<Collider2D>();
+            col->shape = ColliderShape2D::Circle;
+            col->radius = CHARACTER_RADIUS;
+            SceneObject* ropeObject = scene.CreateObject("Rope", level);
+            auto* rope = ropeObject->Add<Rope>();
+            rope->startObject = anchor->Get<Body2D>();
+            rope->endObject = body;
+            rope->segmentTemplate = const_cast<SceneObject*>(c.segment);
+            if (tubes) {
+                SceneObject* tube = scene.CreateObject("Tube", ropeObject);
+                auto* renderer = tube->Add<RopeRenderer>();
+                tube->Add<MeshFilter>();
+                renderer->meshRenderer = tube->Add<MeshRenderer>();
+                rope->ropeRenderer1 = renderer;
+                rope->radius = 0.08f;
+            }
+            rope->Init(c.settings);
+            ropes.push_back(rope);
+            characters.push_back(body);
+        }
+        loop.RunFrame(STEP);  // bodies and joints enter the world
+    }
+};
+
+// ---- raw Box2D ----------------------------------------------------------------------------------------------
+
+struct RawRig {
+    std::unique_ptr<b2World> world;
+    std::vector<b2Body*> characters;
+
+    // Mass `mass` spread as the fixtures' shapes spread it: what Body2D does.
+    static void SetMass(b2Body* body, float mass) {
+        b2MassData shape;
+        body->ResetMassData();
+        body->GetMassData(&shape);
+        const float shapeMass = body->GetMass();
+        b2MassData md;
+        md.mass = mass;
+        md.center = shape.center;
+        const float iCentre = shape.I - shapeMass * b2Dot(shape.center, shape.center);
+        md.I = iCentre * (mass / shapeMass) + mass * b2Dot(shape.center, shape.center);
+        body->SetMassData(&md);
+    }
+
+    RawRig() {
+        Content& c = Content::Get();
+        const Physics2DSettings& ps = Physics2DSettings::Global();
+        world = std::make_unique<b2World>(b2Vec2(ps.gravity.x, ps.gravity.y));
+        world->SetAllowSleeping(false);
+        const Body2D& segBody = *c.segment->Get<Body2D>();
+        const Collider2D& segCol = *c.segment->Child(0)->Get<Collider2D>();
+        const float d = glm::length(CHARACTER_OFFSET);
+        const int n = static_cast<int>(d * c.settings.segmentCountForReferenceDistance / c.settings.referenceDistance);
+        const float len = d / n;
+        for (int r = 0; r < ROPES; ++r) {
+            const glm::vec2 a(SPACING * r, 0.0f);
+            const glm::vec2 e = a + CHARACTER_OFFSET;
+            const glm::vec2 dir = CHARACTER_OFFSET / d;
+            b2BodyDef anchorDef;
+            anchorDef.position.Set(a.x, a.y);
+            b2Body* anchor = world->CreateBody(&anchorDef);
+            b2Body* previous = anchor;
+            for (int i = 0; i < n; ++i) {
+                b2BodyDef def;
+                def.type = b2_dynamicBody;
+                const glm::vec2 p = a + dir * (len * i);
+                def.position.Set(p.x, p.y);
+                def.linearDamping = segBody.linearDrag;
+                def.angularDamping = segBody.angularDrag;
+                b2Body* seg = world->CreateBody(&def);
+                b2PolygonShape box;
+                box.SetAsBox(0.5f * segCol.size.x * len, 0.5f * segCol.size.y * len,
+                             b2Vec2(segCol.offset.x * len, segCol.offset.y * len), 0.0f);
+                b2FixtureDef fd;
+                fd.shape = &box;
+                fd.density = 1.0f;
+                fd.filter.categoryBits = 0x0002;
+                fd.filter.maskBits = 0;  // the rope layer collides with nothing
+                seg->CreateFixture(&fd);
+                SetMass(seg, segBody.mass);
+                b2RevoluteJointDef jd;
+                jd.bodyA = seg;
+                jd.bodyB = previous;
+                jd.localAnchorA.Set(0.0f, i == 0 ? 0.0f : len);
+                jd.localAnchorB.Set(0.0f, 0.0f);
+                world->CreateJoint(&jd);
+                previous = seg;
+            }
+            b2BodyDef cd;
+            cd.type = b2_dynamicBody;
+            cd.position.Set(e.x, e.y);
+            cd.linearDamping = 0.1f;
+            cd.angularDamping = 0.5f;
+            b2Body* ch = world->CreateBody(&cd);
+            b2CircleShape circle;
+            circle.m_radius = CHARACTER_RADIUS;
+            b2FixtureDef fd;
+            fd.shape = &circle;
+            fd.density = 1.0f;
+            fd.filter.categoryBits = 0x0004;
+            fd.filter.maskBits = 0x0004;
+            ch->CreateFixture(&fd);
+            SetMass(ch, CHARACTER_MASS);
+            b2RevoluteJointDef jd;
+            jd.bodyA = ch;
+            jd.bodyB = previous;
+            jd.localAnchorA.Set(0.0f, 0.0f);
+            jd.localAnchorB = previous->GetLocalPoint(b2Vec2(e.x, e.y));
+            world->CreateJoint(&jd);
+            characters.push_back(ch);
+        }
+        world->Step(STEP, ps.velocityIterations, ps.positionIterations);  // as the engine's first step
+    }
+    void Step() {
+        const Physics2DSettings& ps = Physics2DSettings::Global();
+        world->Step(STEP, ps.velocityIterations, ps.positionIterations);
+    }
+};
+
+template <class StepFn>
+double TimeSteps(StepFn step, std::vector<double>& times) {
+    times.clear();
+    for (int i = 0; i < STEPS; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        step();
+        times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return Median(times);
+}
+
+// Engine and raw runs alternate, each from a freshly built world, so that the load of the machine
+// weighs on both alike; the ratio is that of the medians over the runs.
+void BM_RopeStepEngineVsRaw(benchmark::State& state) {
+    std::vector<double> times, engine, raw, ratio;
+    for (auto _ : state) {
+        for (int run = 0; run < 5; ++run) {
+            state.PauseTiming();
+            auto engineRig = std::make_unique<EngineRig>(false);
+            state.ResumeTiming();
+            engine.push_back(TimeSteps([&] { engineRig->loop.RunFrame(STEP); }, times));
+            state.PauseTiming();
+            if (!std::isfinite(engineRig->characters.front()->Position().y)) state.SkipWithError("non-finite position");
+            engineRig.reset();
+            auto rawRig = std::make_unique<RawRig>();
+            state.ResumeTiming();
+            raw.push_back(TimeSteps([&] { rawRig->Step(); }, times));
+            state.PauseTiming();
+            benchmark::DoNotOptimize(rawRig->characters.front()->GetPosition());
+            rawRig.reset();
+            ratio.push_back(engine.back() / raw.back());
+            state.ResumeTiming();
+        }
+    }
+    g_engineMedian = Median(engine);
+    g_rawMedian = Median(raw);
+    state.counters["engine_median_step_us"] = g_engineMedian;
+    state.counters["raw_median_step_us"] = g_rawMedian;
+    state.counters["engine_over_raw"] = Median(ratio);
+    state.counters["bodies"] = ROPES * 15;
+}
+BENCHMARK(BM_RopeStepEngineVsRaw)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The physics system alone, as the frame loop calls it once per fixed step.
+void BM_RopeStepWorldOnly(benchmark::State& state) {
+    std::vector<double> times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto rig = std::make_unique<EngineRig>(false);
+        Physics2DWorld& world = rig->scene.System<Physics2DWorld>();
+        state.ResumeTiming();
+        state.counters["median_step_us"] = TimeSteps([&] { world.FixedStep(STEP); }, times);
+        state.PauseTiming();
+        rig.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RopeStepWorldOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+void BM_RopeStepEngineTube(benchmark::State& state) {
+    std::vector<double> times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto rig = std::make_unique<EngineRig>(true);
+        state.ResumeTiming();
+        state.counters["median_step_us"] = TimeSteps([&] { rig->loop.RunFrame(STEP); }, times);
+        state.PauseTiming();
+        rig.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RopeStepEngineTube)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+}  // namespace
+}  // namespace dangle
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (dangle::g_engineMedian > 0 && dangle::g_rawMedian > 0)
+        std::printf("rope_step: median step engine %.1f us, raw Box2D %.1f us, engine / raw %.3f (goal <= 1.25)\n",
+                    dangle::g_engineMedian, dangle::g_rawMedian, dangle::g_engineMedian / dangle::g_rawMedian);
+    return 0;
+}

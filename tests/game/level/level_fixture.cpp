@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "engine/physics2d/physics2d_settings.h"
@@ -45,6 +46,43 @@ std::string FixtureLevel(const std::string& levelFields, const std::string& chil
         {"template": "templates/triggers.json"},
         {"template": "templates/rope_template.json"})" +
            (children.empty() ? "" : ",\n" + children) + "]}";
+}
+
+namespace {
+std::string Num(float v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%g", v);
+    return b;
+}
+}  // namespace
+
+std::string Anchor(const std::string& name, float x, float y) {
+    return R"({"template": "templates/anchor.json", "name": ")" + name + R"(", "position": [)" + Num(x) + ", " + Num(y) +
+           ", 0]}";
+}
+std::string Character(const std::string& name, const std::string& colour, float x, float y, const std::string& extra) {
+    return R"({"template": "templates/level_character.json", "name": ")" + name + R"(", "position": [)" + Num(x) + ", " +
+           Num(y) + R"(, 0], "set": {"CharacterColorView": {"characterColorType": ")" + colour + R"("}})" + extra + "}";
+}
+std::string Joint(const std::string& name, float x, float y) {
+    return R"({"template": "templates/joint.json", "name": ")" + name + R"(", "position": [)" + Num(x) + ", " + Num(y) +
+           ", 0]}";
+}
+std::string RopeNode(const std::string& name, int start, int end, const std::string& ropeFields) {
+    return R"({"template": "templates/rope.json", "name": ")" + name +
+           R"(", "set": {"Rope": {"startObject": {"ref": "/children/)" + std::to_string(start) +
+           R"("}, "endObject": {"ref": "/children/)" + std::to_string(end) + R"("})" +
+           (ropeFields.empty() ? "" : ", " + ropeFields) + "}}}";
+}
+std::string ChainNode(const std::string& name, int rb1, int rb2) {
+    return R"({"name": ")" + name + R"(", "components": [{"type": "Chain", "rb1": {"ref": "/children/)" +
+           std::to_string(rb1) + R"("}, "rb2": {"ref": "/children/)" + std::to_string(rb2) +
+           R"("}, "linkTemplate": {"template": "templates/chain_link.json"}}]})";
+}
+std::string Nodes(std::initializer_list<std::string> nodes) {
+    std::string out;
+    for (const auto& n : nodes) out += (out.empty() ? "" : ",\n") + n;
+    return out;
 }
 
 LevelWorld::LevelWorld() {

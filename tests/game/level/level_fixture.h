@@ -100,6 +100,17 @@ private:
 // scatter points and the rope template (children 0 to 3), so a fixture's own children start at 4.
 std::string FixtureLevel(const std::string& levelFields, const std::string& children, const std::string& slots = "slots_7");
 
+// Nodes of fixture files: an anchor, a hanging character (with its own hinge), a free joint body, a
+// rope between the children at two indices, a chain between two.
+std::string Anchor(const std::string& name, float x, float y);
+std::string Character(const std::string& name, const std::string& colour, float x, float y,
+                      const std::string& extra = "");
+std::string Joint(const std::string& name, float x, float y);
+std::string RopeNode(const std::string& name, int start, int end, const std::string& ropeFields = "");
+std::string ChainNode(const std::string& name, int rb1, int rb2);
+// Nodes joined with commas.
+std::string Nodes(std::initializer_list<std::string> nodes);
+
 class LevelWorld : public ::testing::Test {
 public:
     LevelWorld();

@@ -1,0 +1,149 @@
+#include "game/ui/ui_manager.h"
+
+#include "engine/scene/scene.h"
+#include "engine/services/log.h"
+#include "engine/ui/button_methods.h"
+#include "engine/ui/ui_event_system.h"
+#include "game/core/store_wrapper.h"
+#include "game/level/level_manager.h"
+#include "game/level/level_view.h"
+#include "game/ui/haptic_feedback_controller.h"
+#include "game/ui/pumping_effect.h"
+#include "game/ui/sound_manager.h"
+
+namespace dangle {
+namespace {
+
+// The level manager's persisted counters; the same keys when there is no level manager (a UI
+// shown on its own).
+StoreWrapperInt DisplayCounter() {
+    if (LevelManager* m = LevelManager::Instance()) return m->dummyLevelNum;
+    return StoreWrapperInt("dummyLvl", 0);
+}
+StoreWrapperInt LevelCounter() {
+    if (LevelManager* m = LevelManager::Instance()) return m->levelNum;
+    return StoreWrapperInt("lvl", 0);
+}
+
+}  // namespace
+
+void UIManager::OnCreate() { LevelUi::SetInstance(this); }
+
+void UIManager::OnFirstFrame() { StartGame(); }
+
+void UIManager::Show(const Handle<SceneObject>& panel, bool show) {
+    if (SceneObject* o = panel.Get()) o->SetActive(show);
+}
+
+void UIManager::StartGame() {
+    Show(nextLevelPanel, false);
+    Show(gameOverPanel, false);
+    Show(gameplayPanel, true);
+    Show(outOfMovesPanel, false);
+    UpdateLevelNum(DisplayCounter().GetValue() + 1);
+}
+
+void UIManager::UpdateLevelNum(int levelNum) {
+    const std::string text = LEVEL_LABEL_PREFIX + std::to_string(levelNum);
+    for (const Handle<Text>& label : levelTextArray)
+        if (Text* t = label.Get()) t->text = text;
+}
+
+void UIManager::UpdateMoves(int moves, int total) {
+    Text* counter = movesText.Get();
+    if (!counter) return;
+    counter->text = std::to_string(moves);
+    PumpingEffect* pumping = counter->Object().Get<PumpingEffect>();
+    const bool low = moves >= PULSING_MOVES_MIN && moves <= PULSING_MOVES_MAX;
+    const size_t colour = low ? 0 : 1;
+    if (colour < colors.size()) counter->color = colors[colour];
+    else Log::Error("UIManager: colors needs two entries, has " + std::to_string(colors.size()),
+                    {Object().Name(), Object().Id()});
+    if (low) {
+        if (pumping) pumping->SetEnabled(true);
+    } else {
+        counter->GetTransform().SetLocalScale({1.0f, 1.0f, 1.0f});
+        if (pumping) pumping->SetEnabled(false);
+    }
+}
+
+void UIManager::OpenGameOverPanel() {
+    Show(gameOverPanel, true);
+    Show(gameplayPanel, false);
+    Show(outOfMovesPanel, false);
+}
+
+void UIManager::OpenOutOfMovesPanel() {
+    Show(nextLevelPanel, false);
+    Show(gameOverPanel, false);
+    Show(gameplayPanel, false);
+    Show(outOfMovesPanel, true);
+}
+
+void UIManager::OpenNextLevelPanel() {
+    StoreWrapperInt shown = DisplayCounter();
+    shown.SetValue(shown.GetValue() + 1);
+    StoreWrapperInt index = LevelCounter();
+    index.SetValue(index.GetValue() + 1);
+    Show(nextLevelPanel, true);
+    Show(gameplayPanel, false);
+    Show(outOfMovesPanel, false);
+}
+
+void UIManager::SetDebugLabelText(const std::string& text) {
+    if (Text* t = levelIdTextViewForDebug.Get()) t->text = text;
+}
+
+void UIManager::ButtonTail() {
+    HapticFeedbackController::TriggerHaptics(HapticKind::MediumImpact, false);
+    if (SoundManager* sound = SoundManager::Instance()) sound->PlayButtonClickSound();
+    StartGame();
+}
+
+void UIManager::LoadNextLevel() {
+    if (LevelManager* m = LevelManager::Instance()) m->LoadNextLevel();
+    ButtonTail();
+}
+
+void UIManager::ResetLevel() {
+    if (LevelManager* m = LevelManager::Instance()) m->RestartLevel();
+    ButtonTail();
+}
+
+void UIManager::GoToNextLevelInstant(bool next) {
+    if (LevelManager* m = LevelManager::Instance()) {
+        if (next) m->GoToNextLevel();
+        else m->GoToPreviousLevel();
+    }
+    ButtonTail();
+}
+
+void UIManager::OnSettingBtnClicked() {
+    if (SettingView* tpl = settingViewTemplate.Get()) {
+        SettingView* popup = GetScene()->Copy(*tpl, tpl->Object().Parent());
+        popup->Object().SetActive(true);
+        popup->DisplayWithAnimation();
+    }
+    HapticFeedbackController::TriggerHaptics(HapticKind::MediumImpact, false);
+    if (SoundManager* sound = SoundManager::Instance()) sound->PlayButtonClickSound();
+}
+
+void UIManager::HideTutorial() {
+    Show(tutorialObject0, false);
+    Show(tutorialObject1, false);
+}
+
+void RegisterUiManagerTypes() {
+    RegisterUiTypes();
+    TypeRegistry::Register<UIManager>();
+    TypeRegistry::Register<PumpingEffect>();
+    TypeRegistry::Register<SettingView>();
+    ButtonMethods::Register<UIManager>("LoadNextLevel", &UIManager::LoadNextLevel);
+    ButtonMethods::Register<UIManager>("ResetLevel", &UIManager::ResetLevel);
+    ButtonMethods::Register<UIManager>("GoToNextLevelInstant", &UIManager::GoToNextLevelInstant);
+    ButtonMethods::Register<UIManager>("OnSettingBtnClicked", &UIManager::OnSettingBtnClicked);
+    ButtonMethods::Register<UIManager>("HideTutorial", &UIManager::HideTutorial);
+    ButtonMethods::Register<SettingView>("OnCloseBtnClicked", &SettingView::OnCloseBtnClicked);
+}
+
+}  // namespace dangle

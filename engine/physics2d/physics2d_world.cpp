@@ -36,8 +36,15 @@ Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->G
 // the next few ahead of time (the component, and the object of the one after) hides most of that.
 template <class T>
 void PrefetchAhead(const std::vector<T*>& list, size_t i) {
-    if (i + 8 < list.size()) __builtin_prefetch(list[i + 8]);
-    if (i + 4 < list.size()) __builtin_prefetch(&list[i + 4]->Object());
+    if (i + 8 < list.size()) {
+        __builtin_prefetch(list[i + 8]);
+        __builtin_prefetch(reinterpret_cast<const char*>(list[i + 8]) + 64);
+    }
+    if (i + 4 < list.size()) {
+        // The object's layer, transform, version and parent: its first few cache lines.
+        const char* o = reinterpret_cast<const char*>(&list[i + 4]->Object());
+        for (size_t line = 0; line < sizeof(SceneObject); line += 64) __builtin_prefetch(o + line);
+    }
 }
 
 int Depth(const SceneObject& o) {

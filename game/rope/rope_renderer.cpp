@@ -37,14 +37,24 @@ void RopeRenderer::ComputeRings(const std::vector<glm::vec3>& p, float a, float 
     const size_t n = p.size();
     const size_t ringSize = static_cast<size_t>(s) + 1;
     const float step = a / static_cast<float>(s);
+    // The turn by `step` is the same for every vertex: its cosine and sine are worked out once.
+    const float theta = step * (glm::pi<float>() / 180.0f);
+    const float c = std::cos(theta), sn = std::sin(theta);
     for (size_t k = 0; k < n; ++k) {
         const glm::vec3 axis = k + 1 < n ? p[k + 1] - p[k] : p[n - 1] - p[n - 2];
         glm::vec3 v(0.0f, 0.0f, 1.0f);
         if (offset != 0) v = Rotate(v, static_cast<float>(offset), axis);
+        const float len = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+        const bool turns = len > 0.0f && std::isfinite(len);
+        const glm::vec3 u = turns ? axis / len : glm::vec3(0.0f);
         const size_t base = k * ringSize;
         for (size_t j = 0; j < ringSize; ++j) {
             vertices[base + j] = p[k] + Unit(v) * radius;
-            v = Rotate(v, step, axis);
+            if (turns) {
+                const glm::vec3 cross(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
+                const float dot = u.x * v.x + u.y * v.y + u.z * v.z;
+                v = v * c + cross * sn + u * (dot * (1.0f - c));
+            }
         }
     }
 }

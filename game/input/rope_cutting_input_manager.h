@@ -35,6 +35,7 @@
 #include "engine/scene/handle.h"
 #include "game/input/layer_mask.h"
 #include "game/level/level_input_switch.h"
+#include "game/rope/rope.h"
 
 namespace dangle {
 

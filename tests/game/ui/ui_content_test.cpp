@@ -1,0 +1,155 @@
+// The game's UI template: it loads without problems, and played through the pointer it switches
+// its panels, shows the level number, opens and closes settings pop-ups and drives the level
+// manager from its buttons.
+#include <gtest/gtest.h>
+
+#include "engine/content/content_library.h"
+#include "engine/input/pointer_input.h"
+#include "engine/render/screen.h"
+#include "engine/scene/layers.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui_event_system.h"
+#include "tests/game/ui/ui_world.h"
+
+namespace dangle::testing_ui {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class UiContent : public UiWorld {
+protected:
+    void SetUp() override {
+        Layers::Reset();
+        library = std::make_unique<ContentLibrary>(DANGLE_CONTENT_DIR);
+        library->ApplyLayers();
+        RegisterUiManagerTypes();
+    }
+    void TearDown() override { Layers::Reset(); }
+
+    // The UI template copied into the scene, with a level manager over `levels` templates.
+    void Start(int levels) {
+        std::vector<ContentError> errors;
+        const SceneObject* proto = library->LoadTemplate("templates/ui.json", &errors);
+        for (const auto& e : errors) ADD_FAILURE() << e.ToString();
+        ASSERT_NE(proto, nullptr);
+        MakeSound();
+        root = scene.Copy(*proto);
+        ui = root->Get<UIManager>();
+        ASSERT_NE(ui, nullptr);
+        StartLevels(levels);
+        Frames(1);
+    }
+    glm::vec2 CentreOf(const std::string& path) const {
+        SceneObject* o = root->FindChild(path);
+        EXPECT_NE(o, nullptr) << path;
+        return o ? o->Get<RectTransform>()->ScreenRect().Center() : glm::vec2(0);
+    }
+    void Tap(glm::vec2 px) {
+        auto& pointer = scene.System<PointerInput>().Scripted();
+        pointer.Push({PointerEvent::Kind::Down, px});
+        Frames(1);
+        pointer.Push({PointerEvent::Kind::Up, px});
+        Frames(1);
+    }
+    void TapButton(const std::string& path) {
+        const glm::vec2 px = CentreOf(path);
+        ASSERT_EQ(scene.System<UiEventSystem>().ButtonAt(px), root->FindChild(path)->Get<Button>()) << path;
+        Tap(px);
+    }
+    bool OverUi(glm::vec2 px) {
+        scene.System<PointerInput>().Scripted().Push({PointerEvent::Kind::Move, px});
+        Frames(1);
+        return UiEventSystem::IsPointerOverUi(scene);
+    }
+    size_t Popups() const { return root->FindAllInTree<SettingView>(true).size() - 1; }
+
+    Screen screen{540, 960};
+    ScopedService<Screen> providedScreen{screen};
+    std::unique_ptr<ContentLibrary> library;
+};
+
+TEST_F(UiContent, TemplateWiresEveryField) {
+    Start(3);
+    EXPECT_EQ(ui->gameplayPanel->Name(), "Gameplay Panel");
+    EXPECT_EQ(ui->nextLevelPanel->Name(), "Next Level Panel");
+    EXPECT_EQ(ui->outOfMovesPanel->Name(), "Out Of Moves Panel");
+    EXPECT_EQ(ui->gameOverPanel->Name(), "Game Over Panel");
+    EXPECT_EQ(ui->tutorialObject0->Name(), "Tutorial Hint 0");
+    EXPECT_EQ(ui->tutorialObject1->Name(), "Tutorial Hint 1");
+    EXPECT_FALSE(ui->tutorialObject0->Active());
+    ASSERT_TRUE(ui->settingViewTemplate);
+    EXPECT_FALSE(ui->settingViewTemplate->Object().Active());
+    EXPECT_EQ(ui->levelTextArray.size(), 2u);
+    ASSERT_TRUE(ui->movesText);
+    EXPECT_NE(ui->movesText->Object().Get<PumpingEffect>(), nullptr);
+    EXPECT_EQ(ui->colors.size(), 2u);
+    EXPECT_EQ(Panels(), "[G]");
+    EXPECT_EQ(Labels(), (Strings{"Level 1", "Level 1"}));
+    EXPECT_EQ(ui->levelIdTextViewForDebug->text, "Debug: Level 0");
+}
+
+TEST_F(UiContent, OverlayLetsSwipesThroughAndEndingPanelsDoNot) {
+    Start(3);
+    const glm::vec2 field{270, 560};  // the middle of the play field
+    EXPECT_FALSE(OverUi(field));
+    EXPECT_FALSE(OverUi(CentreOf("Gameplay Panel/Level Label")));
+    EXPECT_TRUE(OverUi(CentreOf("Gameplay Panel/Settings Button")));
+    ui->OpenOutOfMovesPanel();
+    EXPECT_TRUE(OverUi(field));
+}
+
+TEST_F(UiContent, SettingsButtonOpensPopupsThatClose) {
+    Start(3);
+    TapButton("Gameplay Panel/Settings Button");
+    EXPECT_EQ(Popups(), 1u);
+    driver.RunFor(0.2f);
+    // The new pop-up lies on top of the overlay: the settings button under it is out of reach.
+    EXPECT_EQ(scene.System<UiEventSystem>().ButtonAt(CentreOf("Gameplay Panel/Settings Button")), nullptr);
+    SettingView* popup = nullptr;
+    for (SettingView* v : root->FindAllInTree<SettingView>(false)) popup = v;
+    ASSERT_NE(popup, nullptr);
+    const glm::vec2 close =
+        popup->Object().FindChild("Layout/Close Button")->Get<RectTransform>()->ScreenRect().Center();
+    Tap(close);
+    Frames(1);
+    EXPECT_EQ(Popups(), 0u);
+    TapButton("Gameplay Panel/Settings Button");
+    driver.RunFor(0.2f);
+    ui->OnSettingBtnClicked();
+    EXPECT_EQ(Popups(), 2u);
+}
+
+TEST_F(UiContent, EndingPanelButtonsDriveTheLevelManager) {
+    Start(4);
+    ui->UpdateMoves(3, 20);
+    EXPECT_EQ(ui->movesText->text, "3");
+    EXPECT_EQ(ui->movesText->color, ui->colors[0]);
+
+    ui->OpenNextLevelPanel();
+    EXPECT_EQ(Panels(), "[N]");
+    TapButton("Next Level Panel/Next Button");
+    EXPECT_EQ(Shown(), "Level 1");
+    EXPECT_EQ(Panels(), "[G]");
+    EXPECT_EQ(Labels(), (Strings{"Level 2", "Level 2"}));
+
+    ui->OpenOutOfMovesPanel();
+    TapButton("Out Of Moves Panel/Retry Button");
+    EXPECT_EQ(Shown(), "Level 1");
+    EXPECT_EQ(Panels(), "[G]");
+
+    ui->OpenGameOverPanel();
+    TapButton("Game Over Panel/Retry Button");
+    EXPECT_EQ(Panels(), "[G]");
+
+    TapButton("Gameplay Panel/Next Level Button");
+    EXPECT_EQ(Shown(), "Level 2");
+    EXPECT_EQ(Labels(), (Strings{"Level 3", "Level 3"}));
+    TapButton("Gameplay Panel/Previous Level Button");
+    TapButton("Gameplay Panel/Previous Level Button");
+    EXPECT_EQ(Shown(), "Level 0");
+    TapButton("Gameplay Panel/Retry Button");
+    EXPECT_EQ(Shown(), "Level 0");
+}
+
+}  // namespace
+}  // namespace dangle::testing_ui

@@ -7,6 +7,7 @@
 
 #include "engine/physics2d/physics2d_settings.h"
 #include "engine/scene/layers.h"
+#include "game/level/level_manager.h"
 #include "game/level/level_types.h"
 #include "game/rope/rope.h"
 
@@ -154,6 +155,25 @@ LevelView* LevelWorld::PlaceFixture(const std::string& levelFields, const std::s
                                     const std::string& slots) {
     static int n = 0;
     return PlaceLevel(WriteLevel("fixture_" + std::to_string(++n), FixtureLevel(levelFields, children, slots)), frames);
+}
+
+LevelView* LevelWorld::StartWithManager(const std::string& path, int frames) {
+    const LevelView* tpl = LoadLevel(path);
+    if (!tpl) return nullptr;
+    SceneObject* o = scene.CreateObject("Level Manager");
+    o->SetActive(false);
+    manager = o->Add<LevelManager>();
+    manager->levelViews.emplace_back(tpl);
+    o->SetActive(true);
+    level = manager->CurrentLevel();
+    if (frames > 0) Frames(frames);
+    return level;
+}
+
+LevelView* LevelWorld::StartFixtureWithManager(const std::string& levelFields, const std::string& children,
+                                               const std::string& slots) {
+    static int n = 0;
+    return StartWithManager(WriteLevel("managed_" + std::to_string(++n), FixtureLevel(levelFields, children, slots)));
 }
 
 SceneObject* LevelWorld::Find(const std::string& path) const { return level ? level->Object().FindChild(path) : nullptr; }

@@ -20,6 +20,7 @@
 #include "engine/time/frame_loop.h"
 #include "game/level/level_feedback.h"
 #include "game/level/level_input_switch.h"
+#include "game/level/level_manager.h"
 #include "game/level/level_ui.h"
 #include "game/level/level_view.h"
 
@@ -125,6 +126,12 @@ public:
     LevelView* PlaceFixture(const std::string& levelFields, const std::string& children, int frames = 1,
                             const std::string& slots = "slots_7");
 
+    // Starts a level manager whose only template is the level file, as the game scene does, and
+    // runs `frames` frames; `level` is the instance it shows.
+    LevelView* StartWithManager(const std::string& path, int frames = 1);
+    LevelView* StartFixtureWithManager(const std::string& levelFields, const std::string& children,
+                                       const std::string& slots = "slots_7");
+
     // The named object in the level (a path of names from the level object).
     SceneObject* Find(const std::string& path) const;
     template <class T>
@@ -155,6 +162,7 @@ public:
     RecordingInput* input = nullptr;
     RecordingFeedback feedback{scene};
     LevelView* level = nullptr;
+    LevelManager* manager = nullptr;
 
 private:
     ScopedService<KeyValueStore> storeScope_{store};

@@ -52,7 +52,6 @@ public:
     }
 
     std::vector<std::unique_ptr<SceneObject>> templates;
-    LevelManager* manager = nullptr;
 };
 
 TEST_F(LevelManagerTest, AFreshInstallReportsItsFirstOpenAndLoadsTheFirstTemplate) {

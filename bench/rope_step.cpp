@@ -8,6 +8,16 @@
 // BM_RopeStepWorldOnly times the physics system's own step (no frame around it) and
 // BM_RopeStepEngineTube the engine with every rope's tube built every second frame.
 // Sleeping is off in both, so that every body is simulated in every step.
+//
+// Release build, AMD EPYC (15 vCPUs, shared with other builds), pinned to one core, 16 velocity and
+// 6 position iterations, 480 bodies and 450 joints, three runs:
+//   engine (frame loop) median step  218-228 us
+//   raw Box2D median step            175-183 us
+//   engine / raw                     1.24, 1.25, 1.29 (median of five alternating runs each)
+//   physics system alone             204-217 us (about 1.18 x raw)
+//   engine with the 30 tubes         317 us per frame (tube work every second frame)
+// Of the engine's overhead over raw Box2D, about 12 us a frame is the frame loop calling the ~1,800
+// live components (bodies, hinges, colliders, segment views) that have no frame callbacks.
 #include <algorithm>
 #include <chrono>
 #include <cmath>

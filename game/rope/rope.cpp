@@ -74,6 +74,10 @@ void Rope::Init(const DefaultRopeSettings& defaultRopeSettings) {
         Log::Error("Rope.Init: startObject and endObject must be set", ContextOf(Object()));
         return;
     }
+    if (isInitialized || !ropeSegments.empty()) {
+        Log::Error("Rope.Init: the rope is built already", ContextOf(Object()));
+        return;
+    }
     if (!hasOverride) {
         referenceDistance = defaultRopeSettings.referenceDistance;
         segmentCountForReferenceDistance = defaultRopeSettings.segmentCountForReferenceDistance;
@@ -194,6 +198,13 @@ void Rope::ChainPositions(std::vector<glm::vec3>& out) const {
     out.clear();
     for (const auto& h : ropeSegments)
         if (const SceneObject* o = h.Get()) out.push_back(o->GetTransform().Position());
+}
+
+bool Rope::DebugLine(glm::vec3& from, glm::vec3& to) const {
+    if (isInitialized || !startObject || !endObject) return false;
+    from = startObject->Object().GetTransform().Position();
+    to = endObject->Object().GetTransform().Position();
+    return true;
 }
 
 void Rope::OnFrame() {

@@ -65,7 +65,8 @@ public:
 
     // Construction ---------------------------------------------------------------------------------
     // Works out count and length (with the level's settings unless hasOverride), builds the chain,
-    // prepares the tube. Once per rope, with startObject and endObject set.
+    // prepares the tube. Once per rope, with startObject and endObject set; a second call is
+    // reported and changes nothing.
     void Init(const DefaultRopeSettings& defaultRopeSettings);
     // As above; a missing asset is reported and the built-in values (5 and 10) are used.
     void Init(const DefaultRopeSettings* defaultRopeSettings);
@@ -94,6 +95,9 @@ public:
 
     // The world positions of the chain entries, in order (missing entries skipped).
     void ChainPositions(std::vector<glm::vec3>& out) const;
+    // The design-view line of a rope that is not built: between its two bodies. False when a body
+    // is missing or the rope is built.
+    bool DebugLine(glm::vec3& from, glm::vec3& to) const;
 
 protected:
     void OnCreate() override;

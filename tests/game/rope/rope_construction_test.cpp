@@ -147,6 +147,22 @@ TEST_F(RopeFixture, InitTakesTheLevelDefaultsUnlessOverridden) {
     EXPECT_EQ(log.ErrorTexts().size(), 1u);
 }
 
+TEST_F(RopeFixture, ASecondInitIsReportedAndBuildsNothing) {
+    Rope* rope = MakeRope(Anchor({0, 0}), Character({0, -2}));
+    glm::vec3 from, to;
+    ASSERT_TRUE(rope->DebugLine(from, to));  // the design view's line between the bodies
+    EXPECT_EQ(from, glm::vec3(0, 0, 0));
+    EXPECT_EQ(to, glm::vec3(0, -2, 0));
+    rope->Init(level->settings);
+    EXPECT_FALSE(rope->DebugLine(from, to));
+    const size_t entries = rope->ropeSegments.size();
+    LogCapture log;
+    rope->Init(level->settings);
+    EXPECT_EQ(rope->ropeSegments.size(), entries);
+    EXPECT_EQ(log.ErrorTexts(), std::vector<std::string>{"Rope.Init: the rope is built already"});
+    EXPECT_EQ(rope->Object().ChildCount(), entries - 1 + 0u);  // the segments; the tube moved away
+}
+
 TEST_F(RopeFixture, TubeMovesUnderTheLevelAtTheOriginWithUnitScale) {
     Rope* rope = MakeRope(Anchor({0, 0}), Character({0, -2}));
     rope->Object().GetTransform().SetPosition({3, 1, 0});

@@ -1,5 +1,16 @@
 // How well ropes hold: characters settle, chains stay close to their authored length, cut ends
-// fall freely, and long swinging stays finite. Built from the game's own segment template.
+// fall freely, and long swinging stays finite. Built from the game's own segment template
+// (0.3 kg, linear and angular drag 5) and settings (16 velocity and 6 position iterations at
+// 0.02 s), with characters as the character template has them (1 kg, drag 0.1) and at 5 kg.
+//
+// Figures (speed of the character during the second after 2 s; largest stretch of the chain):
+//   3 / 10 / 20 / 30 segments, 1 kg:  0.000 / 0.000 / 0.000 / 0.002 m/s;  0.02 / 0.15 / 0.26 / 0.34 %
+//   3 / 10 / 30 segments, 5 kg:       0.000 / 0.004 / 0.082 m/s;  0.17 / 0.29 / 0.74 %
+//   two ropes, 1 kg / 5 kg:           0.039 / 0.008 m/s;  0.09 / 0.14 %
+//   with the level's settle step (segments at rest, drag 0.1 after 61 steps):
+//     10 / 30 segments 1 kg: 0.000 / 0.047 m/s; two ropes 0.076 m/s; 30 segments 5 kg 0.087 m/s
+//   a cut end falls 3.826 in 0.5 s, exactly Box2D's free fall at 3 g;
+//   20 ropes swinging for 60 s: all finite, lowest point -7.1 (none left the world).
 #include <gtest/gtest.h>
 
 #include <cmath>

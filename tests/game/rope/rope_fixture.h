@@ -46,7 +46,7 @@ public:
     }
 };
 
-struct SegmentSpec {
+struct SegmentValues {
     float mass = 0.2f;
     float linearDrag = 1.0f;
     float angularDrag = 1.0f;
@@ -66,7 +66,7 @@ protected:
             s.SetCollision(ROPE_INPUT_DISABLE_LAYER, l, false);
         }
         Physics2DSettings::Global() = s;
-        segmentTemplate = MakeSegmentTemplate(SegmentSpec{});
+        segmentTemplate = MakeSegmentTemplate(SegmentValues{});
         levelObject = scene.CreateObject("Level");
         level = levelObject->Add<TestLevel>();
         RopeLevelHooks::SetInstance(level);
@@ -76,13 +76,13 @@ protected:
         Physics2DSettings::Global() = Physics2DSettings{};
     }
 
-    static std::unique_ptr<SceneObject> MakeSegmentTemplate(const SegmentSpec& spec) {
+    static std::unique_ptr<SceneObject> MakeSegmentTemplate(const SegmentValues& values) {
         auto root = std::make_unique<SceneObject>("Segment");
         root->SetLayer(ROPE_LAYER);
         auto* body = root->Add<Body2D>();
-        body->mass = spec.mass;
-        body->linearDrag = spec.linearDrag;
-        body->angularDrag = spec.angularDrag;
+        body->mass = values.mass;
+        body->linearDrag = values.linearDrag;
+        body->angularDrag = values.angularDrag;
         root->Add<Hinge2D>();
         root->Add<RopeSegmentView>();
         auto collider = std::make_unique<SceneObject>("Collider");

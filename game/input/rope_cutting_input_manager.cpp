@@ -90,8 +90,8 @@ void RopeCuttingInputManager::OnFrame() {
     Scene& scene = *GetScene();
     const PointerInput& pointer = scene.System<PointerInput>();
 
-    // Press.
-    if (!UiEventSystem::IsPointerOverUi(scene) && pointer.WentDown()) {
+    // Press (the ray cast into the interface only when there is a press to judge).
+    if (pointer.WentDown() && !UiEventSystem::IsPointerOverUi(scene)) {
         isAnyRopeCut = false;
         if (onTapDown) onTapDown();
         skipFrame = true;

@@ -1,30 +1,54 @@
 #pragma once
 // The two components that put a mesh on screen: `MeshFilter` holds the mesh of its object and
-// `MeshRenderer` draws it (its `enabled` switch shows and hides it). Drawing itself belongs to the
-// renderer; in headless runs these only carry data.
+// `MeshRenderer` draws it with its material (its `enabled` switch shows and hides it). Drawing
+// itself belongs to the renderer; in headless runs these only carry data.
+//
+// In content files a filter names one of the built-in meshes, {"type": "MeshFilter", "mesh":
+// "Sphere"} (see primitive_meshes.h), and a renderer carries its material, {"type": "MeshRenderer",
+// "material": {"color": "#3080F0"}}. Copies of a filter share its mesh.
 #include <memory>
 
 #include "engine/reflect/type_info.h"
+#include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/scene/component.h"
 
 namespace dangle {
 
+// A mesh field: shared on copy; in content files the name of a built-in mesh, or null.
+template <>
+struct Codec<std::shared_ptr<Mesh>> : PlainCodec<std::shared_ptr<Mesh>> {
+    std::string TypeName() const override { return "mesh name"; }
+    bool Load(void* dst, const nlohmann::json& j, LoadContext& ctx, const std::string& p) const override;
+};
+
 class MeshFilter : public Component {
     DANGLE_COMPONENT(MeshFilter)
 public:
+    static void Reflect(FieldBuilder<MeshFilter>& b) {
+        b.Field("mesh", &MeshFilter::mesh).Field("dynamic", &MeshFilter::dynamic);
+    }
+
     std::shared_ptr<Mesh> mesh;
-    // The mesh changes often (rebuilt in place): the renderer should stream it.
+    // The mesh changes often (rebuilt in place): the renderer streams it every frame. A mesh that
+    // is not dynamic is uploaded once; after editing it, call MarkChanged().
     bool dynamic = false;
+
+    void MarkChanged() { ++version_; }
+    uint64_t Version() const { return version_; }
+
+private:
+    uint64_t version_ = 0;
 };
 
 class MeshRenderer : public Component {
     DANGLE_COMPONENT(MeshRenderer)
+public:
+    static void Reflect(FieldBuilder<MeshRenderer>& b) { b.Field("material", &MeshRenderer::material); }
+
+    Material material;
 };
 
-inline void RegisterMeshRendererTypes() {
-    TypeRegistry::Register<MeshFilter>();
-    TypeRegistry::Register<MeshRenderer>();
-}
+void RegisterMeshRendererTypes();
 
 }  // namespace dangle

@@ -1,0 +1,264 @@
+#include "engine/platform/app_window.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <charconv>
+#include <stdexcept>
+
+#include "engine/audio/sdl_mixer_backend.h"
+#include "engine/input/pointer_input.h"
+#include "engine/input/sdl_pointer_source.h"
+#include "engine/platform/sdl_app_info.h"
+#include "engine/platform/sdl_haptics_device.h"
+#include "engine/render/renderer.h"
+#include "engine/render/screen.h"
+#include "engine/scene/scene.h"
+#include "engine/services/log.h"
+#include "engine/time/frame_loop.h"
+
+namespace dangle {
+
+namespace {
+
+// Sound backends stay with the process once made: sources that outlive their window then talk to
+// a closed, silent backend instead of a destroyed one.
+std::vector<std::unique_ptr<SdlMixerBackend>>& Mixers() {
+    static std::vector<std::unique_ptr<SdlMixerBackend>> mixers;
+    return mixers;
+}
+
+bool ParseInt(std::string_view text, int& out) {
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+}  // namespace
+
+std::string AppWindow::Options::Help() {
+    return "Window options:\n"
+           "  --size WxH          window size in pixels (default 540x960; the view keeps 9:16)\n"
+           "  --screenshot FILE   save the view as a PNG after the last frame, then quit\n"
+           "  --frames N          run N frames of 1/60 s, then quit (default 60 with --screenshot)\n";
+}
+
+std::string AppWindow::Options::TakeArguments(std::vector<std::string>& args) {
+    Options taken = *this;
+    bool framesGiven = false;
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        std::string name = a, value;
+        bool hasValue = false;
+        if (const size_t eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
+            name = a.substr(0, eq);
+            value = a.substr(eq + 1);
+            hasValue = true;
+        }
+        if (name != "--size" && name != "--screenshot" && name != "--frames") {
+            rest.push_back(a);
+            continue;
+        }
+        if (!hasValue) {
+            if (i + 1 >= args.size()) return name + " needs a value";
+            value = args[++i];
+        }
+        if (name == "--size") {
+            const size_t x = value.find_first_of("xX");
+            int w = 0, h = 0;
+            if (x == std::string::npos || !ParseInt(std::string_view(value).substr(0, x), w) ||
+                !ParseInt(std::string_view(value).substr(x + 1), h))
+                return "--size: expected WxH (for example 540x960), got " + Quote(value);
+            if (w < MIN_SIZE || h < MIN_SIZE || w > MAX_SIZE || h > MAX_SIZE)
+                return "--size: width and height must be between " + std::to_string(MIN_SIZE) + " and " +
+                       std::to_string(MAX_SIZE) + ", got " + Quote(value);
+            taken.width = w;
+            taken.height = h;
+        } else if (name == "--screenshot") {
+            if (value.empty()) return "--screenshot needs a file name";
+            taken.screenshot = value;
+        } else {
+            int n = 0;
+            if (!ParseInt(value, n) || n < 1 || n > MAX_FRAMES)
+                return "--frames: expected a whole number from 1 to " + std::to_string(MAX_FRAMES) + ", got " + Quote(value);
+            taken.frames = n;
+            framesGiven = true;
+        }
+    }
+    if (!taken.screenshot.empty() && !framesGiven && taken.frames == 0) taken.frames = DEFAULT_SCREENSHOT_FRAMES;
+    *this = taken;
+    args = std::move(rest);
+    return {};
+}
+
+std::unique_ptr<AppWindow> AppWindow::Open(const Options& options, std::string& problem) {
+    // Touches are taken as touches, the mouse as the mouse; neither pretends to be the other.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        problem = std::string("cannot open a window: no display (") + SDL_GetError() + ")";
+        SDL_Quit();
+        return nullptr;
+    }
+    std::unique_ptr<AppWindow> w(new AppWindow());
+    w->options_ = options;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene is drawn off screen, with its own depth
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (!options.screenshot.empty()) flags |= SDL_WINDOW_HIDDEN;
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  std::clamp(options.width, MIN_SIZE, MAX_SIZE),
+                                  std::clamp(options.height, MIN_SIZE, MAX_SIZE), flags);
+    if (!w->window_) {
+        problem = std::string("cannot open a window with OpenGL: ") + SDL_GetError();
+        return nullptr;  // the destructor quits SDL
+    }
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (!w->context_) {
+        problem = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        return nullptr;
+    }
+    if (epoxy_gl_version() < 33 || epoxy_is_desktop_gl() == 0) {
+        const int v = epoxy_gl_version();
+        problem = "no OpenGL 3.3 core context: this system offers OpenGL " + std::to_string(v / 10) + "." +
+                  std::to_string(v % 10);
+        return nullptr;
+    }
+    SDL_GL_SetSwapInterval(options.vsync && options.frames == 0 ? 1 : 0);
+
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        Log::Info(std::string("Haptics: no controller support (") + SDL_GetError() + ")");
+    w->haptics_ = std::make_unique<SdlHapticsDevice>();
+    w->previousHaptics_ = Service<HapticsDevice>::Provided();
+    Service<HapticsDevice>::Provide(w->haptics_.get());
+    w->appInfo_ = std::make_unique<SdlAppInfo>();
+    w->previousAppInfo_ = Service<AppInfo>::Provided();
+    Service<AppInfo>::Provide(w->appInfo_.get());
+
+    w->previousAudio_ = Service<AudioBackend>::Provided();
+    if (options.sound) {
+        std::string soundProblem;
+        std::unique_ptr<SdlMixerBackend> mixer;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) soundProblem = SDL_GetError();
+        else mixer = SdlMixerBackend::Open(soundProblem);
+        if (mixer) {
+            w->mixer_ = mixer.get();
+            Mixers().push_back(std::move(mixer));
+            Service<AudioBackend>::Provide(w->mixer_);
+        } else {
+            Log::Info("No sound device (" + soundProblem + "); playing without sound");
+        }
+    }
+    w->UpdateView();
+    return w;
+}
+
+AppWindow::~AppWindow() {
+    if (mixer_) {
+        mixer_->Close();
+        Service<AudioBackend>::Provide(previousAudio_);
+    }
+    if (haptics_) Service<HapticsDevice>::Provide(previousHaptics_);
+    if (appInfo_) Service<AppInfo>::Provide(previousAppInfo_);
+    haptics_.reset();
+    if (context_) {
+        Renderer::OnContextDestroyed();
+        SDL_GL_DeleteContext(context_);
+    }
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+bool AppWindow::HasSound() const { return mixer_ != nullptr; }
+
+void AppWindow::UpdateView() {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    view_ = Letterbox::Fit({ww, wh}, {dw, dh});
+    Service<Screen>::Get().SetSize(view_.view.z, view_.view.w);
+    if (renderer_) renderer_->SetOutput(view_.drawableSize, view_.view);
+    if (pointer_) pointer_->SetLetterbox(view_);
+}
+
+void AppWindow::Attach(Scene& scene) {
+    if (Renderer* existing = scene.GetSystem<Renderer>()) {
+        renderer_ = existing;
+    } else {
+        try {
+            renderer_ = &scene.AddSystem<Renderer>(scene);
+        } catch (const std::exception& e) {
+            Log::Error(std::string("The renderer cannot start: ") + e.what());
+            throw;
+        }
+    }
+    PointerInput& input = scene.System<PointerInput>();
+    if (!input.Source()) pointer_ = static_cast<SdlPointerSource*>(input.SetSource(std::make_unique<SdlPointerSource>()));
+    UpdateView();
+}
+
+void AppWindow::HandleEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT: closing_ = true; return;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) closing_ = true;
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+                UpdateView();
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (haptics_) haptics_->HandleEvent(e);
+            return;
+        default: break;
+    }
+    if (pointer_) pointer_->HandleEvent(e);
+}
+
+int AppWindow::Run(Scene& scene, const std::function<void()>& beforeFrame) {
+    if (!renderer_) Attach(scene);
+    FrameLoop loop(scene);
+    const bool fixed = options_.frames > 0;
+    double last = WallSecondsSinceStart();
+    int frame = 0;
+    int code = 0;
+    while (!closing_) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) HandleEvent(e);
+        if (closing_) break;
+        const double now = WallSecondsSinceStart();
+        const float dt = fixed ? FIXED_FRAME_TIME
+                               : std::clamp(static_cast<float>(now - last), 1e-4f, MAX_FRAME_TIME);
+        last = now;
+        if (beforeFrame) beforeFrame();
+        loop.RunFrame(dt);
+        if (mixer_) mixer_->Update();
+        ++frame;
+        if (fixed && frame >= options_.frames) {
+            if (!options_.screenshot.empty()) {
+                std::string problem;
+                if (renderer_->Screenshot(options_.screenshot, &problem)) {
+                    Log::Info("Screenshot " + options_.screenshot + " after " + std::to_string(frame) + " frames");
+                } else {
+                    Log::Error("Screenshot failed: " + problem);
+                    code = EXIT_SCREENSHOT_FAILED;
+                }
+            }
+            break;
+        }
+        SDL_GL_SwapWindow(window_);
+    }
+    if (onClose) onClose();
+    return code;
+}
+
+}  // namespace dangle

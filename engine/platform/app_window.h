@@ -1,0 +1,121 @@
+#pragma once
+// The game's window: SDL2, an OpenGL 3.3 core context, the renderer, the pointer, the sound
+// device, controller rumble and the system browser, and a frame loop on the wall clock.
+//
+//   AppWindow::Options options;                       // portrait 540 x 960, vsync
+//   if (auto problem = options.TakeArguments(args); !problem.empty()) ...   // --size, --screenshot, --frames
+//   std::string problem;
+//   auto window = AppWindow::Open(options, problem);  // nullptr: no display or no OpenGL 3.3
+//   window->Attach(scene);
+//   return window->Run(scene);                        // until the window closes
+//
+// The view keeps 9:16 inside a window of any shape, with black bars on the other sides; the
+// Screen service holds the view's size in pixels and pointer positions are pixels of the view.
+// While the window is open it provides the sound device (when one opens; else sounds keep to the
+// silent backend, with one line on the log), the rumble haptics device and the browser-opening app
+// info, and restores what was there before when it closes.
+//
+// Frames run on the wall clock (at most 0.1 s a frame). A run with --frames N runs exactly N frames
+// of 1/60 s, as headless runs do, so that the same scene gives the same picture; with
+// --screenshot FILE the view of the last of them is saved as a PNG.
+//
+// Destroy the scene's objects before the window (sound sources stop on the device); a renderer
+// that outlives its window releases nothing.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/input/letterbox.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace dangle {
+
+class AppInfo;
+class AudioBackend;
+class HapticsDevice;
+class Renderer;
+class Scene;
+class SdlAppInfo;
+class SdlPointerSource;
+class SdlHapticsDevice;
+class SdlMixerBackend;
+
+class AppWindow {
+public:
+    static constexpr int EXIT_NO_WINDOW = 3;        // no display, or no OpenGL 3.3 context
+    static constexpr int EXIT_SCREENSHOT_FAILED = 4;
+    static constexpr int DEFAULT_SCREENSHOT_FRAMES = 60;
+    static constexpr float FIXED_FRAME_TIME = 1.0f / 60.0f;
+    static constexpr float MAX_FRAME_TIME = 0.1f;
+    static constexpr int MIN_SIZE = 64, MAX_SIZE = 16384;
+    static constexpr int MAX_FRAMES = 10000000;
+
+    struct Options {
+        std::string title = "Dangle";
+        int width = 540, height = 960;
+        bool vsync = true;
+        bool sound = true;
+        std::string screenshot;  // save the view here after the last frame
+        int frames = 0;          // frames to run (1/60 s each), 0 until the window closes
+
+        // Takes "--size WxH", "--screenshot FILE" and "--frames N" (also written "--opt=value") out
+        // of `args` and sets them; the other arguments stay, in order. Returns what is wrong, or
+        // an empty text (then nothing is taken out). A screenshot without --frames is taken after
+        // DEFAULT_SCREENSHOT_FRAMES frames.
+        std::string TakeArguments(std::vector<std::string>& args);
+        // The lines of --help about these options.
+        static std::string Help();
+    };
+
+    // Opens the window. On failure returns nullptr and `problem` says why, in a sentence that
+    // names what is missing ("no display", "no OpenGL 3.3 core context").
+    static std::unique_ptr<AppWindow> Open(const Options& options, std::string& problem);
+    ~AppWindow();
+    AppWindow(const AppWindow&) = delete;
+    AppWindow& operator=(const AppWindow&) = delete;
+
+    // Puts `scene` in this window: the renderer as its drawing system, the Screen at the view's
+    // size, and the window's pointer as the source of its PointerInput, unless it already has a
+    // source (a script then drives it).
+    void Attach(Scene& scene);
+
+    // Runs frames of `scene` until the window closes, RequestClose() is called or the frames of
+    // the options have run; `beforeFrame` runs before each frame. Calls onClose at the end.
+    // Returns 0, or EXIT_SCREENSHOT_FAILED when the screenshot could not be written.
+    int Run(Scene& scene, const std::function<void()>& beforeFrame = {});
+    void RequestClose() { closing_ = true; }
+    // Called once when the loop ends, before Run returns (the game saves here).
+    std::function<void()> onClose;
+
+    Renderer* GetRenderer() const { return renderer_; }
+    const Letterbox& View() const { return view_; }
+    SDL_Window* Handle() const { return window_; }
+    bool HasSound() const;
+    const Options& GetOptions() const { return options_; }
+
+private:
+    AppWindow() = default;
+    void HandleEvent(const SDL_Event& event);
+    void UpdateView();
+
+    Options options_;
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    Letterbox view_;
+    Renderer* renderer_ = nullptr;
+    SdlPointerSource* pointer_ = nullptr;
+    std::unique_ptr<SdlHapticsDevice> haptics_;
+    std::unique_ptr<SdlAppInfo> appInfo_;
+    SdlMixerBackend* mixer_ = nullptr;
+    HapticsDevice* previousHaptics_ = nullptr;
+    AppInfo* previousAppInfo_ = nullptr;
+    AudioBackend* previousAudio_ = nullptr;
+    bool closing_ = false;
+};
+
+}  // namespace dangle

@@ -1,0 +1,29 @@
+#include "engine/render/mesh_renderer.h"
+
+#include "engine/render/primitive_meshes.h"
+
+namespace dangle {
+
+bool Codec<std::shared_ptr<Mesh>>::Load(void* dst, const nlohmann::json& j, LoadContext& ctx,
+                                        const std::string& p) const {
+    auto& mesh = *static_cast<std::shared_ptr<Mesh>*>(dst);
+    if (j.is_null()) {
+        mesh.reset();
+        return true;
+    }
+    PrimitiveMesh type{};
+    if (!j.is_string() || !PrimitiveMeshFromName(j.get<std::string>(), type)) {
+        ctx.Error(p, "expected a mesh name (Sphere, Capsule, Cube, Cylinder, Plane or Quad), got " +
+                         (j.is_string() ? "\"" + j.get<std::string>() + "\"" : JsonTypeName(j)));
+        return false;
+    }
+    mesh = SharedPrimitiveMesh(type);
+    return true;
+}
+
+void RegisterMeshRendererTypes() {
+    TypeRegistry::Register<MeshFilter>();
+    TypeRegistry::Register<MeshRenderer>();
+}
+
+}  // namespace dangle

@@ -1,0 +1,848 @@
+#include "engine/render/renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstddef>
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/render/camera.h"
+#include "engine/render/debug_lines.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/screen.h"
+#include "engine/render/trail_renderer.h"
+#include "engine/scene/scene.h"
+#include "engine/services/log.h"
+
+namespace dangle {
+
+namespace {
+
+std::atomic<uint64_t> g_contextGeneration{1};
+
+// Both desktop OpenGL 3.3 core and OpenGL ES 3.0 accept the bodies below; only the first line
+// differs.
+constexpr const char* SHADER_PRELUDE = "#version 330 core\nprecision highp float;\n";
+
+constexpr const char* MESH_VS = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMatrix;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * world;
+}
+)";
+
+constexpr const char* MESH_FS = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+uniform vec4 uColor;
+uniform int uLit;
+uniform int uHasTexture;
+uniform int uFlipV;
+uniform float uSpecular;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPos;
+uniform sampler2D uTexture;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    vec4 base = uColor * vColor;
+    if (uHasTexture != 0) base *= texture(uTexture, uFlipV != 0 ? vec2(vUv.x, 1.0 - vUv.y) : vUv);
+    if (uLit == 0) {
+        fragColor = base;
+        return;
+    }
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 l = -uLightDir;
+    vec3 v = normalize(uCameraPos - vWorld);
+    float ndl = dot(n, l);
+    float diffuse = max(ndl, 0.0);
+    vec3 h = normalize(l + v);
+    float spec = ndl > 0.0 ? pow(max(dot(n, h), 0.0), 40.0) * uSpecular : 0.0;
+    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.25;
+    vec3 rgb = base.rgb * (uAmbient + uLightColor * diffuse + uAmbient * rim) + uLightColor * spec;
+    fragColor = vec4(rgb, base.a);
+}
+)";
+
+constexpr const char* OVERLAY_VS = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec2 aHalf;
+layout(location = 5) in vec4 aParams;
+uniform vec2 uViewSize;
+out vec2 vUv;
+out vec4 vColor;
+out vec2 vLocal;
+out vec2 vHalf;
+out vec4 vParams;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vLocal = aLocal;
+    vHalf = aHalf;
+    vParams = aParams;
+    gl_Position = vec4(aPosition.x / uViewSize.x * 2.0 - 1.0, 1.0 - aPosition.y / uViewSize.y * 2.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* OVERLAY_FS = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec2 vLocal;
+in vec2 vHalf;
+in vec4 vParams;
+uniform sampler2D uTexture;
+uniform float uTextEdge;
+layout(location = 0) out vec4 fragColor;
+float RoundedBox(vec2 p, vec2 halfSize, float r) {
+    vec2 q = abs(p) - halfSize + vec2(r);
+    return length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - r;
+}
+void main() {
+    int mode = int(vParams.y + 0.5);
+    vec4 c = vColor;
+    if (mode == 2) {
+        float d = texture(uTexture, vUv).a;
+        float w = max(fwidth(d), 1e-4);
+        c.a *= clamp((d - uTextEdge) / w + 0.5, 0.0, 1.0);
+    } else {
+        float dist = RoundedBox(vLocal, vHalf, vParams.x);
+        float aa = max(fwidth(dist), 1e-4);
+        float cover = clamp(0.5 - dist / aa, 0.0, 1.0);
+        if (mode == 3) cover = 1.0 - cover;
+        if (mode == 1) c *= texture(uTexture, vUv);
+        c.a *= cover;
+    }
+    if (c.a <= 0.0) discard;
+    fragColor = c;
+}
+)";
+
+GLuint Compile(GLenum type, const char* body) {
+    const GLuint s = glCreateShader(type);
+    const char* parts[2] = {SHADER_PRELUDE, body};
+    glShaderSource(s, 2, parts, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        glDeleteShader(s);
+        throw std::runtime_error(std::string("shader does not compile: ") + log);
+    }
+    return s;
+}
+
+GLuint Link(const char* vs, const char* fs) {
+    const GLuint v = Compile(GL_VERTEX_SHADER, vs);
+    const GLuint f = Compile(GL_FRAGMENT_SHADER, fs);
+    const GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        glDeleteProgram(p);
+        throw std::runtime_error(std::string("shader program does not link: ") + log);
+    }
+    return p;
+}
+
+// Vertex of the geometry made every frame (background, trails, particles, lines).
+struct StreamVertex {
+    glm::vec3 position;
+    glm::vec3 normal;
+    glm::vec2 uv;
+    glm::vec4 color;
+};
+
+// Vertex of uploaded meshes.
+struct MeshVertex {
+    glm::vec3 position;
+    glm::vec3 normal;
+    glm::vec2 uv;
+};
+
+glm::vec3 ToVec3(const Color& c) { return {c.r, c.g, c.b}; }
+
+// A soft round spot for particles: white, alpha falling smoothly from the centre to the rim.
+std::shared_ptr<Image> MakeSoftSpot(int size) {
+    auto img = std::make_shared<Image>(size, size, Color(1, 1, 1, 0));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = (static_cast<float>(x) + 0.5f) / static_cast<float>(size) * 2.0f - 1.0f;
+            const float dy = (static_cast<float>(y) + 0.5f) / static_cast<float>(size) * 2.0f - 1.0f;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const float a = std::clamp(1.0f - r, 0.0f, 1.0f);
+            img->Set(x, y, Color(1, 1, 1, a * a * (3.0f - 2.0f * a)));
+        }
+    return img;
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+    struct MeshEntry {
+        std::weak_ptr<Mesh> mesh;
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei indexCount = 0;
+        size_t vertexCapacity = 0, indexCapacity = 0;
+        uint64_t version = ~0ull;
+        uint64_t uploadedFrame = ~0ull;
+        uint64_t usedFrame = 0;
+    };
+    struct TextureEntry {
+        std::weak_ptr<const Image> image;
+        GLuint texture = 0;
+        uint64_t version = 0;
+        int width = 0, height = 0;
+        uint64_t usedFrame = 0;
+    };
+    struct MeshUniforms {
+        GLint model, viewProj, normalMatrix, color, lit, hasTexture, flipV, specular, lightDir, lightColor, ambient,
+            cameraPos, texture;
+    };
+
+    GLuint meshProgram = 0, overlayProgram = 0;
+    MeshUniforms mu{};
+    GLint overlayViewSize = -1, overlayTexture = -1, overlayTextEdge = -1;
+    GLuint streamVao = 0, streamVbo = 0;
+    size_t streamCapacity = 0;
+    GLuint overlayVao = 0, overlayVbo = 0, overlayIbo = 0;
+    size_t overlayVertexCapacity = 0, overlayIndexCapacity = 0;
+    GLuint white = 0;
+    std::shared_ptr<Image> softSpot = MakeSoftSpot(64);
+
+    // Render targets.
+    glm::ivec2 size{0};
+    int samples = 0;
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    GLuint viewFbo = 0, viewTexture = 0;
+
+    std::unordered_map<const Mesh*, MeshEntry> meshes;
+    std::unordered_map<const Image*, TextureEntry> textures;
+    uint64_t frame = 0;
+    std::vector<StreamVertex> stream;
+
+    void Release();
+    void EnsureTargets(glm::ivec2 wanted, int wantedSamples);
+    void ReleaseTargets();
+    MeshEntry* Upload(const std::shared_ptr<Mesh>& mesh, bool dynamic, uint64_t version, Stats& stats);
+    GLuint Texture(const ImageRef& image, Stats& stats);
+    void DrawStream(GLenum mode, Stats& stats);
+    void SweepCaches();
+};
+
+void Renderer::Impl::Release() {
+    for (auto& [key, e] : meshes) {
+        glDeleteVertexArrays(1, &e.vao);
+        glDeleteBuffers(1, &e.vbo);
+        glDeleteBuffers(1, &e.ibo);
+    }
+    meshes.clear();
+    for (auto& [key, t] : textures) glDeleteTextures(1, &t.texture);
+    textures.clear();
+    ReleaseTargets();
+    glDeleteProgram(meshProgram);
+    glDeleteProgram(overlayProgram);
+    glDeleteVertexArrays(1, &streamVao);
+    glDeleteBuffers(1, &streamVbo);
+    glDeleteVertexArrays(1, &overlayVao);
+    glDeleteBuffers(1, &overlayVbo);
+    glDeleteBuffers(1, &overlayIbo);
+    glDeleteTextures(1, &white);
+}
+
+void Renderer::Impl::ReleaseTargets() {
+    glDeleteFramebuffers(1, &sceneFbo);
+    glDeleteRenderbuffers(1, &sceneColor);
+    glDeleteRenderbuffers(1, &sceneDepth);
+    glDeleteFramebuffers(1, &viewFbo);
+    glDeleteTextures(1, &viewTexture);
+    sceneFbo = sceneColor = sceneDepth = viewFbo = viewTexture = 0;
+    size = glm::ivec2(0);
+}
+
+void Renderer::Impl::EnsureTargets(glm::ivec2 wanted, int wantedSamples) {
+    GLint maxSamples = 1;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    wantedSamples = std::clamp(wantedSamples, 1, std::max(maxSamples, 1));
+    if (wanted == size && wantedSamples == samples && sceneFbo) return;
+    ReleaseTargets();
+    size = wanted;
+    samples = wantedSamples;
+
+    glGenRenderbuffers(1, &sceneColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+    if (samples > 1) glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
+    else glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+    glGenRenderbuffers(1, &sceneDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+    if (samples > 1) glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x, size.y);
+    else glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+    glGenFramebuffers(1, &sceneFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        throw std::runtime_error("the scene's render target is not complete");
+
+    glGenTextures(1, &viewTexture);
+    glBindTexture(GL_TEXTURE_2D, viewTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &viewFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, viewFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, viewTexture, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        throw std::runtime_error("the view's render target is not complete");
+}
+
+Renderer::Impl::MeshEntry* Renderer::Impl::Upload(const std::shared_ptr<Mesh>& mesh, bool dynamic, uint64_t version,
+                                                   Stats& stats) {
+    MeshEntry& e = meshes[mesh.get()];
+    if (e.mesh.lock() != mesh) {  // new, or a new mesh at the address of a released one
+        if (!e.vao) {
+            glGenVertexArrays(1, &e.vao);
+            glGenBuffers(1, &e.vbo);
+            glGenBuffers(1, &e.ibo);
+            glBindVertexArray(e.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.ibo);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+            glBindVertexArray(0);
+        }
+        e.mesh = mesh;
+        e.version = ~0ull;
+        e.uploadedFrame = ~0ull;
+    }
+    e.usedFrame = frame;
+    const bool due = dynamic ? e.uploadedFrame != frame : e.version != version;
+    if (!due) return &e;
+
+    const Mesh& m = *mesh;
+    const size_t n = m.positions.size();
+    std::vector<glm::vec3> computedNormals;
+    const std::vector<glm::vec3>* normals = &m.normals;
+    if (m.normals.size() != n) {  // meshes without normals get smooth ones
+        Mesh copy;
+        copy.positions = m.positions;
+        copy.indices = m.indices;
+        copy.RecalculateNormals();
+        computedNormals = std::move(copy.normals);
+        normals = &computedNormals;
+    }
+    std::vector<MeshVertex> vertices(n);
+    for (size_t i = 0; i < n; ++i) {
+        vertices[i].position = m.positions[i];
+        vertices[i].normal = (*normals)[i];
+        vertices[i].uv = m.uvs.size() == n ? m.uvs[i] : glm::vec2(0.0f);
+    }
+    // Indices that name no vertex would read outside the buffer: such triangles are left out.
+    std::vector<uint32_t> indices;
+    indices.reserve(m.indices.size());
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3)
+        if (m.indices[i] < n && m.indices[i + 1] < n && m.indices[i + 2] < n)
+            indices.insert(indices.end(), {m.indices[i], m.indices[i + 1], m.indices[i + 2]});
+
+    glBindVertexArray(e.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
+    const GLenum usage = dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW;
+    if (vertices.size() > e.vertexCapacity || !dynamic) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)), vertices.data(), usage);
+        e.vertexCapacity = vertices.size();
+    } else {
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)), vertices.data());
+    }
+    if (indices.size() > e.indexCapacity || !dynamic) {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                     usage);
+        e.indexCapacity = indices.size();
+    } else {
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                        indices.data());
+    }
+    glBindVertexArray(0);
+    e.indexCount = static_cast<GLsizei>(indices.size());
+    e.version = version;
+    e.uploadedFrame = frame;
+    ++stats.meshUploads;
+    return &e;
+}
+
+GLuint Renderer::Impl::Texture(const ImageRef& image, Stats& stats) {
+    if (!image || image->Empty()) return white;
+    TextureEntry& t = textures[image.get()];
+    if (t.image.lock() != image) {
+        if (!t.texture) glGenTextures(1, &t.texture);
+        t.image = image;
+        t.version = 0;
+        t.width = t.height = 0;
+    }
+    t.usedFrame = frame;
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    if (t.version != image->Version()) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        if (t.width != image->Width() || t.height != image->Height()) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->Width(), image->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         image->Pixels().data());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            t.width = image->Width();
+            t.height = image->Height();
+        } else {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image->Width(), image->Height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                            image->Pixels().data());
+        }
+        t.version = image->Version();
+        ++stats.textureUploads;
+    }
+    return t.texture;
+}
+
+void Renderer::Impl::DrawStream(GLenum mode, Stats& stats) {
+    if (stream.empty()) return;
+    glBindVertexArray(streamVao);
+    glBindBuffer(GL_ARRAY_BUFFER, streamVbo);
+    const size_t bytes = stream.size() * sizeof(StreamVertex);
+    if (bytes > streamCapacity) {
+        streamCapacity = std::max(bytes, streamCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(streamCapacity), nullptr, GL_STREAM_DRAW);
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(streamCapacity), nullptr, GL_STREAM_DRAW);  // orphan
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), stream.data());
+    glDrawArrays(mode, 0, static_cast<GLsizei>(stream.size()));
+    ++stats.drawCalls;
+    if (mode == GL_TRIANGLES) stats.triangles += static_cast<int>(stream.size() / 3);
+    glBindVertexArray(0);
+    stream.clear();
+}
+
+void Renderer::Impl::SweepCaches() {
+    for (auto it = meshes.begin(); it != meshes.end();) {
+        MeshEntry& e = it->second;
+        if (e.mesh.expired() || frame - e.usedFrame > 120) {
+            glDeleteVertexArrays(1, &e.vao);
+            glDeleteBuffers(1, &e.vbo);
+            glDeleteBuffers(1, &e.ibo);
+            it = meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures.begin(); it != textures.end();) {
+        if (it->second.image.expired() || frame - it->second.usedFrame > 120) {
+            glDeleteTextures(1, &it->second.texture);
+            it = textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Renderer::OnContextDestroyed() { ++g_contextGeneration; }
+
+Renderer::Renderer(Scene& scene) : scene_(scene), impl_(std::make_unique<Impl>()), context_(g_contextGeneration) {
+    Impl& r = *impl_;
+    r.meshProgram = Link(MESH_VS, MESH_FS);
+    r.overlayProgram = Link(OVERLAY_VS, OVERLAY_FS);
+    const GLuint p = r.meshProgram;
+    r.mu = {glGetUniformLocation(p, "uModel"),      glGetUniformLocation(p, "uViewProj"),
+            glGetUniformLocation(p, "uNormalMatrix"), glGetUniformLocation(p, "uColor"),
+            glGetUniformLocation(p, "uLit"),        glGetUniformLocation(p, "uHasTexture"),
+            glGetUniformLocation(p, "uFlipV"),      glGetUniformLocation(p, "uSpecular"),
+            glGetUniformLocation(p, "uLightDir"),   glGetUniformLocation(p, "uLightColor"),
+            glGetUniformLocation(p, "uAmbient"),    glGetUniformLocation(p, "uCameraPos"),
+            glGetUniformLocation(p, "uTexture")};
+    r.overlayViewSize = glGetUniformLocation(r.overlayProgram, "uViewSize");
+    r.overlayTexture = glGetUniformLocation(r.overlayProgram, "uTexture");
+    r.overlayTextEdge = glGetUniformLocation(r.overlayProgram, "uTextEdge");
+
+    glGenVertexArrays(1, &r.streamVao);
+    glGenBuffers(1, &r.streamVbo);
+    glBindVertexArray(r.streamVao);
+    glBindBuffer(GL_ARRAY_BUFFER, r.streamVbo);
+    const GLsizei ss = sizeof(StreamVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, ss, reinterpret_cast<void*>(offsetof(StreamVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, ss, reinterpret_cast<void*>(offsetof(StreamVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, ss, reinterpret_cast<void*>(offsetof(StreamVertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, ss, reinterpret_cast<void*>(offsetof(StreamVertex, color)));
+
+    using V = DrawList2D::Vertex;
+    glGenVertexArrays(1, &r.overlayVao);
+    glGenBuffers(1, &r.overlayVbo);
+    glGenBuffers(1, &r.overlayIbo);
+    glBindVertexArray(r.overlayVao);
+    glBindBuffer(GL_ARRAY_BUFFER, r.overlayVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r.overlayIbo);
+    const GLsizei os = sizeof(V);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, os, reinterpret_cast<void*>(offsetof(V, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, os, reinterpret_cast<void*>(offsetof(V, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, os, reinterpret_cast<void*>(offsetof(V, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, os, reinterpret_cast<void*>(offsetof(V, local)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, os, reinterpret_cast<void*>(offsetof(V, halfSize)));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, os, reinterpret_cast<void*>(offsetof(V, params)));
+    glBindVertexArray(0);
+
+    glGenTextures(1, &r.white);
+    glBindTexture(GL_TEXTURE_2D, r.white);
+    const uint8_t whitePixel[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, whitePixel);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+Renderer::~Renderer() {
+    if (context_ == g_contextGeneration) impl_->Release();
+}
+
+void Renderer::SetOutput(glm::ivec2 drawableSize, glm::ivec4 viewRect) {
+    drawable_ = drawableSize;
+    viewRect_ = viewRect;
+    outputSet_ = true;
+}
+
+void Renderer::Draw() {
+    Impl& r = *impl_;
+    ++r.frame;
+    stats_ = Stats{};
+    const Screen& screen = Service<Screen>::Get();
+    const glm::ivec2 size(screen.Width(), screen.Height());
+    r.EnsureTargets(size, settings.samples);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, r.sceneFbo);
+    glViewport(0, 0, size.x, size.y);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+    glUseProgram(r.meshProgram);
+    glUniform1i(r.mu.texture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    const glm::mat4 identity(1.0f);
+    const glm::mat3 identity3(1.0f);
+    auto unlitStream = [&](const glm::mat4& viewProj, GLuint texture) {
+        glUniformMatrix4fv(r.mu.model, 1, GL_FALSE, glm::value_ptr(identity));
+        glUniformMatrix4fv(r.mu.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniformMatrix3fv(r.mu.normalMatrix, 1, GL_FALSE, glm::value_ptr(identity3));
+        glUniform4f(r.mu.color, 1, 1, 1, 1);
+        glUniform1i(r.mu.lit, 0);
+        glUniform1i(r.mu.hasTexture, texture ? 1 : 0);
+        glUniform1i(r.mu.flipV, 0);
+        glBindTexture(GL_TEXTURE_2D, texture ? texture : r.white);
+    };
+
+    // 1. Background.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    {
+        const glm::vec4 top = settings.backgroundTop.ToVec4(), bottom = settings.backgroundBottom.ToVec4();
+        const glm::vec3 n(0, 0, -1);
+        r.stream = {{{-1, -1, 0}, n, {0, 0}, bottom}, {{1, -1, 0}, n, {1, 0}, bottom}, {{1, 1, 0}, n, {1, 1}, top},
+                    {{-1, -1, 0}, n, {0, 0}, bottom}, {{1, 1, 0}, n, {1, 1}, top},   {{-1, 1, 0}, n, {0, 1}, top}};
+        unlitStream(identity, 0);
+        r.DrawStream(GL_TRIANGLES, stats_);
+    }
+
+    // 2. Meshes through the main camera.
+    const Camera* camera = Camera::Main(scene_);
+    if (camera) {
+        const glm::mat4 viewProj = camera->ProjectionMatrix() * camera->ViewMatrix();
+        const glm::vec3 eye = camera->Position();
+        const glm::vec3 forward = camera->Forward();
+        glm::vec3 lightDir = settings.lightDirection;
+        Color lightColor = settings.lightColor;
+        if (const DirectionalLight* light = DirectionalLight::Find(scene_)) {
+            lightDir = light->Direction();
+            lightColor = light->color;
+            lightColor.r *= light->intensity;
+            lightColor.g *= light->intensity;
+            lightColor.b *= light->intensity;
+        }
+        lightDir = glm::length(lightDir) > 1e-6f ? glm::normalize(lightDir) : glm::vec3(0, -1, 0);
+
+        glUniformMatrix4fv(r.mu.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform3fv(r.mu.lightDir, 1, glm::value_ptr(lightDir));
+        const glm::vec3 lc = ToVec3(lightColor), amb = ToVec3(settings.ambient);
+        glUniform3fv(r.mu.lightColor, 1, glm::value_ptr(lc));
+        glUniform3fv(r.mu.ambient, 1, glm::value_ptr(amb));
+        glUniform3fv(r.mu.cameraPos, 1, glm::value_ptr(eye));
+
+        struct Item {
+            const MeshRenderer* renderer;
+            Impl::MeshEntry* mesh;
+            glm::mat4 model;
+            float depth;
+        };
+        std::vector<Item> opaque, transparent;
+        for (MeshRenderer* mr : scene_.FindAll<MeshRenderer>()) {
+            if (!mr->IsActiveAndEnabled()) continue;
+            const MeshFilter* filter = mr->Object().Get<MeshFilter>();
+            if (!filter || !filter->mesh || filter->mesh->indices.empty()) continue;
+            Impl::MeshEntry* entry = r.Upload(filter->mesh, filter->dynamic, filter->Version(), stats_);
+            if (entry->indexCount == 0) continue;
+            const glm::mat4 model = mr->GetTransform().LocalToWorld();
+            const Bounds& b = filter->mesh->bounds;
+            const glm::vec3 centre = glm::vec3(model * glm::vec4(b.Valid() ? b.Center() : glm::vec3(0.0f), 1.0f));
+            Item item{mr, entry, model, glm::dot(centre - eye, forward)};
+            (mr->material.transparent || mr->material.color.a < 1.0f ? transparent : opaque).push_back(item);
+        }
+        std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        // Outward faces turn clockwise on screen: the camera looks along +z with x to the right.
+        glFrontFace(GL_CW);
+        glCullFace(GL_BACK);
+        glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
+        auto drawItem = [&](const Item& it) {
+            const Material& mat = it.renderer->material;
+            const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(it.model));
+            glUniformMatrix4fv(r.mu.model, 1, GL_FALSE, glm::value_ptr(it.model));
+            glUniformMatrix3fv(r.mu.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+            const glm::vec4 c = mat.color.ToVec4();
+            glUniform4fv(r.mu.color, 1, glm::value_ptr(c));
+            glUniform1i(r.mu.lit, mat.lit ? 1 : 0);
+            glUniform1f(r.mu.specular, mat.specular);
+            const GLuint tex = mat.texture ? r.Texture(mat.texture, stats_) : 0;
+            glBindTexture(GL_TEXTURE_2D, tex ? tex : r.white);
+            glUniform1i(r.mu.hasTexture, tex ? 1 : 0);
+            glUniform1i(r.mu.flipV, 1);
+            if (mat.doubleSided) glDisable(GL_CULL_FACE);
+            else glEnable(GL_CULL_FACE);
+            // A mirrored object turns its faces the other way.
+            glFrontFace(glm::determinant(glm::mat3(it.model)) < 0.0f ? GL_CCW : GL_CW);
+            glBindVertexArray(it.mesh->vao);
+            glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+            ++stats_.drawCalls;
+            stats_.triangles += it.mesh->indexCount / 3;
+        };
+        glDepthMask(GL_TRUE);
+        for (const Item& it : opaque) drawItem(it);
+        glDepthMask(GL_FALSE);
+        for (const Item& it : transparent) drawItem(it);
+        glBindVertexArray(0);
+        glFrontFace(GL_CW);
+        glDisable(GL_CULL_FACE);
+
+        // 3. Trails, particles, debug lines.
+        const glm::quat camRot = camera->GetTransform().Rotation();
+        const glm::vec3 camRight = camRot * glm::vec3(1, 0, 0), camUp = camRot * glm::vec3(0, 1, 0);
+        const double now = scene_.Clock().time;
+        const glm::vec3 n(0, 0, -1);
+        for (TrailRenderer* trail : scene_.FindAll<TrailRenderer>()) {
+            if (!trail->IsActiveAndEnabled()) continue;
+            std::vector<TrailRenderer::Point> pts = trail->Points();
+            if (trail->emitting) {
+                const glm::vec3 head = trail->GetTransform().Position();
+                if (!pts.empty() && pts.back().position != head) pts.push_back({head, now});
+            }
+            if (pts.size() < 2) continue;
+            std::vector<std::pair<glm::vec3, glm::vec3>> sides(pts.size());  // left, right edge
+            for (size_t i = 0; i < pts.size(); ++i) {
+                const glm::vec3 a = pts[i > 0 ? i - 1 : 0].position, b = pts[std::min(i + 1, pts.size() - 1)].position;
+                glm::vec3 side = glm::cross(b - a, eye - pts[i].position);
+                const float len = glm::length(side);
+                side = len > 1e-8f ? side / len : camUp;
+                const float half = 0.5f * trail->WidthAt(pts[i], now);
+                sides[i] = {pts[i].position + side * half, pts[i].position - side * half};
+            }
+            for (size_t i = 0; i + 1 < pts.size(); ++i) {
+                const glm::vec4 c0 = trail->ColorAt(pts[i], now).ToVec4(), c1 = trail->ColorAt(pts[i + 1], now).ToVec4();
+                const StreamVertex a{sides[i].first, n, {0, 0}, c0}, b{sides[i].second, n, {1, 0}, c0};
+                const StreamVertex c{sides[i + 1].first, n, {0, 1}, c1}, d{sides[i + 1].second, n, {1, 1}, c1};
+                r.stream.insert(r.stream.end(), {a, b, d, a, d, c});
+            }
+            if (trail->additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            unlitStream(viewProj, 0);
+            r.DrawStream(GL_TRIANGLES, stats_);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        }
+        const GLuint spot = r.Texture(r.softSpot, stats_);
+        for (ParticleSystem* ps : scene_.FindAll<ParticleSystem>()) {
+            if (!ps->IsActiveAndEnabled() || ps->Particles().empty()) continue;
+            std::vector<const ParticleSystem::Particle*> order;
+            for (const ParticleSystem::Particle& p : ps->Particles()) order.push_back(&p);
+            std::sort(order.begin(), order.end(), [&](const auto* a, const auto* b) {
+                return glm::dot(a->position - eye, forward) > glm::dot(b->position - eye, forward);
+            });
+            for (const ParticleSystem::Particle* p : order) {
+                const float h = 0.5f * ps->SizeAt(*p);
+                if (!(h > 0.0f)) continue;
+                const glm::vec4 c = ps->ColorAt(*p).ToVec4();
+                const glm::vec3 rx = camRight * h, uy = camUp * h;
+                const StreamVertex a{p->position - rx - uy, n, {0, 1}, c}, b{p->position + rx - uy, n, {1, 1}, c};
+                const StreamVertex cc{p->position + rx + uy, n, {1, 0}, c}, d{p->position - rx + uy, n, {0, 0}, c};
+                r.stream.insert(r.stream.end(), {a, b, cc, a, cc, d});
+            }
+            if (ps->additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            unlitStream(viewProj, spot);
+            r.DrawStream(GL_TRIANGLES, stats_);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        }
+        if (const DebugLines* lines = scene_.GetSystem<DebugLines>(); lines && !lines->Lines().empty()) {
+            glDisable(GL_DEPTH_TEST);
+            for (const DebugLines::Line& l : lines->Lines()) {
+                const glm::vec4 c = l.color.ToVec4();
+                r.stream.push_back({l.a, n, {0, 0}, c});
+                r.stream.push_back({l.b, n, {0, 0}, c});
+            }
+            unlitStream(viewProj, 0);
+            r.DrawStream(GL_LINES, stats_);
+        }
+        glDepthMask(GL_TRUE);
+    }
+
+    // The multisampled scene becomes the view.
+    glDisable(GL_DEPTH_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, r.sceneFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, r.viewFbo);
+    glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+
+    // 4. The 2D overlay.
+    glBindFramebuffer(GL_FRAMEBUFFER, r.viewFbo);
+    glViewport(0, 0, size.x, size.y);
+    if (!overlay_.Empty()) {
+        using V = DrawList2D::Vertex;
+        glUseProgram(r.overlayProgram);
+        glUniform2f(r.overlayViewSize, static_cast<float>(size.x), static_cast<float>(size.y));
+        glUniform1i(r.overlayTexture, 0);
+        glUniform1f(r.overlayTextEdge, static_cast<float>(Font::ON_EDGE) / 255.0f);
+        glBindVertexArray(r.overlayVao);
+        glBindBuffer(GL_ARRAY_BUFFER, r.overlayVbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r.overlayIbo);
+        const auto& vs = overlay_.Vertices();
+        const auto& is = overlay_.Indices();
+        if (vs.size() > r.overlayVertexCapacity) r.overlayVertexCapacity = std::max(vs.size(), r.overlayVertexCapacity * 2);
+        if (is.size() > r.overlayIndexCapacity) r.overlayIndexCapacity = std::max(is.size(), r.overlayIndexCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(r.overlayVertexCapacity * sizeof(V)), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vs.size() * sizeof(V)), vs.data());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(r.overlayIndexCapacity * sizeof(uint32_t)), nullptr,
+                     GL_STREAM_DRAW);
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(is.size() * sizeof(uint32_t)), is.data());
+        for (const DrawList2D::Batch& b : overlay_.Batches()) {
+            if (b.indexCount == 0) continue;
+            glBindTexture(GL_TEXTURE_2D, b.texture ? r.Texture(b.texture, stats_) : r.white);
+            if (b.clipped) {
+                glEnable(GL_SCISSOR_TEST);
+                const int x0 = static_cast<int>(std::floor(b.clip.x)), x1 = static_cast<int>(std::ceil(b.clip.z));
+                const int y0 = static_cast<int>(std::floor(b.clip.y)), y1 = static_cast<int>(std::ceil(b.clip.w));
+                glScissor(x0, size.y - y1, std::max(x1 - x0, 0), std::max(y1 - y0, 0));
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<uintptr_t>(b.firstIndex) * sizeof(uint32_t)));
+            ++stats_.drawCalls;
+            stats_.triangles += static_cast<int>(b.indexCount / 3);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glBindVertexArray(0);
+    }
+    overlay_.Clear();
+
+    // 5. The view on the window, with bars around it.
+    if (present_) {
+        const glm::ivec2 drawable = outputSet_ ? drawable_ : size;
+        const glm::ivec4 rect = outputSet_ ? viewRect_ : glm::ivec4(0, 0, size.x, size.y);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glViewport(0, 0, drawable.x, drawable.y);
+        const Color& bar = settings.barColor;
+        glClearColor(bar.r, bar.g, bar.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, r.viewFbo);
+        const int y0 = drawable.y - (rect.y + rect.w);
+        glBlitFramebuffer(0, 0, size.x, size.y, rect.x, y0, rect.x + rect.z, y0 + rect.w, GL_COLOR_BUFFER_BIT,
+                          rect.z == size.x && rect.w == size.y ? GL_NEAREST : GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    r.SweepCaches();
+}
+
+Image Renderer::ReadView() const {
+    const Impl& r = *impl_;
+    if (!r.viewFbo) return {};
+    Image img(r.size.x, r.size.y);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, r.viewFbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, r.size.x, r.size.y, GL_RGBA, GL_UNSIGNED_BYTE, img.MutablePixels().data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    std::vector<uint8_t>& px = img.MutablePixels();
+    for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+    img.FlipRows();
+    return img;
+}
+
+bool Renderer::Screenshot(const std::string& path, std::string* problem) const {
+    const Image img = ReadView();
+    if (img.Empty()) {
+        if (problem) *problem = "nothing has been drawn yet";
+        return false;
+    }
+    return img.WritePng(path, problem);
+}
+
+}  // namespace dangle

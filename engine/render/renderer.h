@@ -1,0 +1,97 @@
+#pragma once
+// Draws a scene with OpenGL 3.3 (core profile; the shaders keep to what OpenGL ES 3.0 has too).
+//
+// A scene system (`scene.AddSystem<Renderer>(scene)`, once an OpenGL context is current). In each
+// frame's drawing step it draws, into a view of the Screen's size (multisampled when it can):
+//   1. the background: a vertical gradient from settings.backgroundTop to backgroundBottom;
+//   2. through Camera::Main(): every enabled MeshRenderer with a mesh in its MeshFilter (opaque ones
+//      first; then transparent ones, farthest first), lit by the scene's DirectionalLight (or the
+//      settings' light) and the ambient light, with depth and back faces culled;
+//   3. trails, particles, and the DebugLines over everything;
+//   4. the 2D overlay (Overlay(), cleared after every frame) in pixels of the view;
+// and then shows the view on the window's drawable, letterboxed by SetOutput's rectangle with bars
+// of settings.barColor around it.
+//
+// Meshes are uploaded once, or in every frame they are drawn when their filter is `dynamic`;
+// images (textures, the font atlas) whenever their Version() changes. GPU copies of meshes and
+// images nobody holds any more are released.
+#include <memory>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "engine/reflect/value_types.h"
+#include "engine/render/draw_list_2d.h"
+#include "engine/render/image.h"
+#include "engine/scene/scene_system.h"
+
+namespace dangle {
+
+class Scene;
+
+class Renderer : public SceneSystem {
+public:
+    static constexpr int ORDER = 1000;
+
+    struct Settings {
+        Color backgroundTop{0.42f, 0.67f, 0.93f, 1.0f};
+        Color backgroundBottom{0.93f, 0.88f, 0.80f, 1.0f};
+        Color ambient{0.36f, 0.38f, 0.44f, 1.0f};
+        // The light when the scene has no DirectionalLight: colour and travel direction.
+        Color lightColor{1.0f, 0.97f, 0.92f, 1.0f};
+        glm::vec3 lightDirection{0.35f, -0.75f, 0.55f};
+        Color barColor{0.0f, 0.0f, 0.0f, 1.0f};
+        int samples = 4;  // multisampling of the scene; 1 for none
+    };
+    struct Stats {
+        int drawCalls = 0;
+        int triangles = 0;
+        int meshUploads = 0;
+        int textureUploads = 0;
+    };
+
+    // Needs a current OpenGL 3.3 context; throws std::runtime_error when it cannot set itself up.
+    explicit Renderer(Scene& scene);
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    int Order() const override { return ORDER; }
+    void Draw() override;
+
+    Settings settings;
+
+    // 2D drawing of the current frame, drawn over the scene and then cleared.
+    DrawList2D& Overlay() { return overlay_; }
+
+    // The window's drawable size and the view's rectangle in it (x, y from the top-left corner,
+    // width, height; pixels). Until it is called the view fills a drawable of its own size.
+    void SetOutput(glm::ivec2 drawableSize, glm::ivec4 viewRect);
+    // Whether Draw shows the view on the window's framebuffer (on by default).
+    void SetPresent(bool present) { present_ = present; }
+
+    // The view of the last frame drawn, top row first, alpha 1.
+    Image ReadView() const;
+    // Writes ReadView() as a PNG; false and `problem` on failure.
+    bool Screenshot(const std::string& path, std::string* problem = nullptr) const;
+
+    const Stats& LastStats() const { return stats_; }
+
+    // Called by the window when its OpenGL context is gone: renderers made in it release nothing
+    // when they are destroyed later.
+    static void OnContextDestroyed();
+
+private:
+    struct Impl;
+    Scene& scene_;
+    std::unique_ptr<Impl> impl_;
+    DrawList2D overlay_;
+    Stats stats_;
+    bool present_ = true;
+    glm::ivec2 drawable_{0};
+    glm::ivec4 viewRect_{0};
+    bool outputSet_ = false;
+    uint64_t context_ = 0;
+};
+
+}  // namespace dangle

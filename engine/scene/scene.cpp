@@ -179,6 +179,7 @@ void Scene::CreateAndEnable(Component& c) {
 }
 
 void Scene::ActivateTree(SceneObject& object) {
+    object.activated_ = true;
     for (size_t i = 0; i < object.components_.size(); ++i) {
         if (!object.ActiveInTree()) return;
         CreateAndEnable(*object.components_[i]);
@@ -190,11 +191,12 @@ void Scene::ActivateTree(SceneObject& object) {
 }
 
 void Scene::DeactivateTree(SceneObject& object) {
+    object.activated_ = false;
     ++epochs_[object.Id()];
     for (size_t i = 0; i < object.components_.size(); ++i) MakeNotLive(*object.components_[i]);
     for (size_t i = 0; i < object.children_.size(); ++i) {
         SceneObject& ch = *object.children_[i];
-        if (ch.active_ && !ch.destroyed_) DeactivateTree(ch);
+        if (ch.activated_ && !ch.destroyed_) DeactivateTree(ch);
     }
 }
 
@@ -203,8 +205,12 @@ uint64_t Scene::DeactivationEpoch(const SceneObject& object) const {
     return it == epochs_.end() ? 0 : it->second;
 }
 
-void Scene::OnActivated(SceneObject& object) { ActivateTree(object); }
-void Scene::OnDeactivated(SceneObject& object) { DeactivateTree(object); }
+void Scene::SyncActivation(SceneObject& object) {
+    if (object.destroyed_) return;
+    const bool now = object.ActiveInTree();
+    if (now && !object.activated_) ActivateTree(object);
+    else if (!now && object.activated_) DeactivateTree(object);
+}
 
 void Scene::OnComponentEnabledChanged(Component& c) {
     if (c.destroyed_ || !c.object_->ActiveInTree()) return;
@@ -305,7 +311,7 @@ void Scene::Destroy(Component* component, float seconds) {
 
 void Scene::RunDestroyCallbacks(SceneObject& object) {
     // Disable the whole subtree first, then tell every created component it is going away.
-    if (object.ActiveInTree()) DeactivateTree(object);
+    if (object.activated_) DeactivateTree(object);
     std::vector<SceneObject*> order;
     std::vector<SceneObject*> stack{&object};
     while (!stack.empty()) {

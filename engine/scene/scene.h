@@ -131,8 +131,8 @@ public:
     uint64_t DeactivationEpoch(const SceneObject& object) const;
 
     // Internal: called by SceneObject and Component.
-    void OnActivated(SceneObject& object);
-    void OnDeactivated(SceneObject& object);
+    // Runs the activation or deactivation that the object's place in the tree now calls for.
+    void SyncActivation(SceneObject& object);
     void OnComponentEnabledChanged(Component& c);
     void OnComponentAdded(Component& c);
 

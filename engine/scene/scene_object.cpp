@@ -22,12 +22,8 @@ bool SceneObject::ActiveInTree() const {
 
 void SceneObject::SetActive(bool active) {
     if (active_ == active || destroyed_) return;
-    const bool was = ActiveInTree();
     active_ = active;
-    const bool now = ActiveInTree();
-    if (!scene_ || was == now) return;
-    if (now) scene_->OnActivated(*this);
-    else scene_->OnDeactivated(*this);
+    if (scene_) scene_->SyncActivation(*this);
 }
 
 int SceneObject::SiblingIndex() const {
@@ -95,7 +91,6 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
     if (parent && parent->IsDescendantOf(this)) return;  // would make a cycle
     Scene* scene = scene_ ? scene_ : (parent ? parent->scene_ : nullptr);
     if (scene_ && parent && parent->scene_ && parent->scene_ != scene_) return;  // no moves between scenes
-    const bool was = scene_ && ActiveInTree();
     const glm::vec3 worldPos = transform_.Position();
     const glm::quat worldRot = transform_.Rotation();
     const glm::vec3 worldScale = transform_.LossyScale();
@@ -126,11 +121,9 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
         for (int i = 0; i < 3; ++i) local[i] = parentScale[i] != 0.0f ? worldScale[i] / parentScale[i] : worldScale[i];
         transform_.SetLocalScale(local);
     }
-    const bool now = scene_ && ActiveInTree();
-    if (scene_ && was != now) {
-        if (now) scene_->OnActivated(*this);
-        else scene_->OnDeactivated(*this);
-    }
+    // Compared with what the scene has run, not with the tree before the move: an object taken
+    // out of a tree that is being activated has not had its activation yet.
+    if (scene_) scene_->SyncActivation(*this);
 }
 
 }  // namespace dangle

@@ -134,6 +134,7 @@ private:
     bool active_ = true;
     bool destroyed_ = false;
     bool destroyQueued_ = false;
+    bool activated_ = false;  // the scene has run this object's activation and no deactivation since
     Transform transform_{*this};
     Scene* scene_ = nullptr;
     SceneObject* parent_ = nullptr;

@@ -208,6 +208,39 @@ TEST_F(SceneTest, DestroyDuringFrameStillRunsOtherComponentsAndLeavesNoDanglingC
                                                 "A.LateFrame"}));
 }
 
+// On creation, moves another object under a new parent.
+class MoveOnCreate : public Component {
+    DANGLE_COMPONENT(MoveOnCreate)
+public:
+    SceneObject* move = nullptr;
+    SceneObject* to = nullptr;
+
+protected:
+    void OnCreate() override { move->SetParent(to); }
+};
+
+TEST_F(SceneTest, ChildMovedOutOfATreeBeingActivatedStillGetsItsActivation) {
+    SceneObject* elsewhere = scene.CreateObject("Elsewhere");
+    SceneObject* outer = scene.CreateObject("Outer");
+    outer->SetActive(false);
+    SceneObject* a = scene.CreateObject("A", outer);
+    a->Add<Recorder>();
+    SceneObject* b = scene.CreateObject("B", outer);
+    b->Add<Recorder>();
+    // A's creation moves B, which the activation has not reached yet, under an active object.
+    auto* hook = a->Add<MoveOnCreate>();
+    hook->move = b;
+    hook->to = elsewhere;
+    Take();
+    outer->SetActive(true);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"A.Create", "A.Enable", "B.Create", "B.Enable"}));
+    EXPECT_EQ(b->Parent(), elsewhere);
+    EXPECT_TRUE(b->Get<Recorder>()->IsActiveAndEnabled());
+    // Deactivating its old tree no longer touches it.
+    outer->SetActive(false);
+    EXPECT_EQ(Take(), std::vector<std::string>{"A.Disable"});
+}
+
 TEST_F(SceneTest, QueriesFollowHierarchyOrder) {
     //  R(rec) -> [X(rec, inactive) -> [X1(rec)], Y(rec) -> [Y1(rec)]]
     SceneObject* r = scene.CreateObject("R");

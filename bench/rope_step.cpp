@@ -10,14 +10,15 @@
 // Sleeping is off in both, so that every body is simulated in every step.
 //
 // Release build, AMD EPYC (15 vCPUs, shared with other builds), pinned to one core, 16 velocity and
-// 6 position iterations, 480 bodies and 450 joints, three runs:
-//   engine (frame loop) median step  218-228 us
-//   raw Box2D median step            175-183 us
-//   engine / raw                     1.24, 1.25, 1.29 (median of five alternating runs each)
-//   physics system alone             204-217 us (about 1.18 x raw)
-//   engine with the 30 tubes         317 us per frame (tube work every second frame)
-// Of the engine's overhead over raw Box2D, about 12 us a frame is the frame loop calling the ~1,800
-// live components (bodies, hinges, colliders, segment views) that have no frame callbacks.
+// 6 position iterations, 480 bodies and 450 joints:
+//   before the scene skipped components without frame callbacks (three runs):
+//     engine median step 218-228 us, raw 175-183 us, engine / raw 1.24, 1.25, 1.29
+//   now (five alternating runs each):
+//     engine (frame loop) median step  208.9 us
+//     raw Box2D median step            174.6 us
+//     engine / raw                     1.20 (CV 0.3 %)
+//     physics system alone             208 us
+//     engine with the 30 tubes         304 us per frame (tube work every second frame)
 #include <algorithm>
 #include <chrono>
 #include <cmath>

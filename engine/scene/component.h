@@ -11,6 +11,7 @@
 //   OnDestroy      once, when destroyed, if OnCreate ran.
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "engine/scene/handle.h"
 
@@ -37,6 +38,12 @@ public:
     // The field list of the concrete type (for loading, copying and checking).
     virtual const TypeInfo& Type() const = 0;
 
+    // Which per-frame callbacks the concrete type overrides (see CALLBACK_*); the scene calls only
+    // those. Types declared with DANGLE_COMPONENT work this out themselves.
+    static constexpr uint32_t CALLBACK_FRAME = 1;    // OnFirstFrame, OnFrame or OnLateFrame
+    static constexpr uint32_t CALLBACK_PHYSICS = 2;  // OnPhysicsStep
+    virtual uint32_t Callbacks() const { return CALLBACK_FRAME | CALLBACK_PHYSICS; }
+
     bool WasCreated() const { return created_; }
     bool IsDestroyed() const { return destroyed_; }
 
@@ -62,15 +69,24 @@ private:
     bool live_ = false;        // OnEnable ran and OnDisable has not
     bool firstFrameDone_ = false;
     bool destroyed_ = false;
-    int32_t liveIndex_ = -1;   // index in the scene's list of live components
+    int32_t frameIndex_ = -1;    // index in the scene's list of live components with frame callbacks
+    int32_t physicsIndex_ = -1;  // and in its list of those with a physics-step callback
 };
 
 }  // namespace dangle
 
 // Declares the reflected type of a component class. Place at the top of the class body.
-#define DANGLE_COMPONENT(T)                                                           \
-public:                                                                               \
-    static constexpr const char* TYPE_NAME = #T;                                      \
-    const ::dangle::TypeInfo& Type() const override { return ::dangle::TypeOf<T>(); } \
-                                                                                      \
+#define DANGLE_COMPONENT(T)                                                                       \
+public:                                                                                           \
+    static constexpr const char* TYPE_NAME = #T;                                                  \
+    const ::dangle::TypeInfo& Type() const override { return ::dangle::TypeOf<T>(); }             \
+    uint32_t Callbacks() const override {                                                         \
+        using Base = void (::dangle::Component::*)();                                             \
+        constexpr bool frame = !std::is_same_v<decltype(&T::OnFirstFrame), Base> ||               \
+                               !std::is_same_v<decltype(&T::OnFrame), Base> ||                    \
+                               !std::is_same_v<decltype(&T::OnLateFrame), Base>;                  \
+        constexpr bool physics = !std::is_same_v<decltype(&T::OnPhysicsStep), Base>;             \
+        return (frame ? CALLBACK_FRAME : 0u) | (physics ? CALLBACK_PHYSICS : 0u);                 \
+    }                                                                                             \
+                                                                                                  \
 private:

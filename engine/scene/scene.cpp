@@ -153,19 +153,30 @@ std::vector<SceneObject*> Scene::FindObjectsWithTag(std::string_view tag) const 
 void Scene::MakeLive(Component& c) {
     if (c.live_) return;
     c.live_ = true;
-    c.liveIndex_ = static_cast<int32_t>(live_.size());
-    live_.push_back(&c);
+    const uint32_t callbacks = c.Callbacks();
+    if (callbacks & Component::CALLBACK_FRAME) {
+        c.frameIndex_ = static_cast<int32_t>(frameLive_.size());
+        frameLive_.push_back(&c);
+    }
+    if (callbacks & Component::CALLBACK_PHYSICS) {
+        c.physicsIndex_ = static_cast<int32_t>(physicsLive_.size());
+        physicsLive_.push_back(&c);
+    }
     c.OnEnable();
 }
 
 void Scene::MakeNotLive(Component& c) {
     if (!c.live_) return;
     c.live_ = false;
-    if (c.liveIndex_ >= 0 && c.liveIndex_ < static_cast<int32_t>(live_.size()) && live_[c.liveIndex_] == &c) {
-        live_[c.liveIndex_] = nullptr;
-        liveHasHoles_ = true;
-    }
-    c.liveIndex_ = -1;
+    auto drop = [this, &c](std::vector<Component*>& list, int32_t& index) {
+        if (index >= 0 && index < static_cast<int32_t>(list.size()) && list[index] == &c) {
+            list[index] = nullptr;
+            liveHasHoles_ = true;
+        }
+        index = -1;
+    };
+    drop(frameLive_, c.frameIndex_);
+    drop(physicsLive_, c.physicsIndex_);
     c.OnDisable();
 }
 
@@ -225,45 +236,49 @@ void Scene::OnComponentAdded(Component& c) {
 // ---- frame phases ----------------------------------------------------------------------------------
 
 void Scene::DispatchPhysicsStep() {
-    const size_t n = live_.size();
-    for (size_t i = 0; i < n && i < live_.size(); ++i)
-        if (Component* c = live_[i]) c->OnPhysicsStep();
+    const size_t n = physicsLive_.size();
+    for (size_t i = 0; i < n && i < physicsLive_.size(); ++i)
+        if (Component* c = physicsLive_[i]) c->OnPhysicsStep();
 }
 
 void Scene::DispatchFirstFrameAndFrame() {
     // First frames, including those of components enabled by another component's first frame.
-    for (size_t i = 0; i < live_.size(); ++i) {
-        Component* c = live_[i];
+    for (size_t i = 0; i < frameLive_.size(); ++i) {
+        Component* c = frameLive_[i];
         if (c && !c->firstFrameDone_) {
             c->firstFrameDone_ = true;
             c->OnFirstFrame();
         }
     }
-    const size_t n = live_.size();
-    for (size_t i = 0; i < n && i < live_.size(); ++i) {
-        Component* c = live_[i];
+    const size_t n = frameLive_.size();
+    for (size_t i = 0; i < n && i < frameLive_.size(); ++i) {
+        Component* c = frameLive_[i];
         if (c && c->firstFrameDone_) c->OnFrame();
     }
 }
 
 void Scene::DispatchLateFrame() {
-    const size_t n = live_.size();
-    for (size_t i = 0; i < n && i < live_.size(); ++i) {
-        Component* c = live_[i];
+    const size_t n = frameLive_.size();
+    for (size_t i = 0; i < n && i < frameLive_.size(); ++i) {
+        Component* c = frameLive_[i];
         if (c && c->firstFrameDone_) c->OnLateFrame();
     }
 }
 
 void Scene::CompactLive() {
     if (!liveHasHoles_) return;
-    size_t w = 0;
-    for (size_t r = 0; r < live_.size(); ++r) {
-        if (Component* c = live_[r]) {
-            c->liveIndex_ = static_cast<int32_t>(w);
-            live_[w++] = c;
+    auto compact = [](std::vector<Component*>& list, int32_t Component::*index) {
+        size_t w = 0;
+        for (size_t r = 0; r < list.size(); ++r) {
+            if (Component* c = list[r]) {
+                c->*index = static_cast<int32_t>(w);
+                list[w++] = c;
+            }
         }
-    }
-    live_.resize(w);
+        list.resize(w);
+    };
+    compact(frameLive_, &Component::frameIndex_);
+    compact(physicsLive_, &Component::physicsIndex_);
     liveHasHoles_ = false;
 }
 

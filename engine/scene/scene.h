@@ -154,7 +154,10 @@ private:
     void CompactLive();
 
     std::vector<std::unique_ptr<SceneObject>> roots_;
-    std::vector<Component*> live_;    // enabled components of active objects, in enable order
+    // Enabled components of active objects, in enable order: those with frame callbacks, and
+    // those with a physics-step callback.
+    std::vector<Component*> frameLive_;
+    std::vector<Component*> physicsLive_;
     bool liveHasHoles_ = false;
     struct PendingObject { Handle<SceneObject> object; double due; };
     struct PendingComponent { Handle<Component> component; double due; };

@@ -95,6 +95,37 @@ TEST_F(SceneTest, FrameOrderAndFirstFrameOnce) {
     EXPECT_EQ(Take(), (std::vector<std::string>{"A.Frame", "A.LateFrame"}));
 }
 
+class PhysicsOnly : public Component {
+    DANGLE_COMPONENT(PhysicsOnly)
+public:
+    int steps = 0;
+
+protected:
+    void OnPhysicsStep() override { ++steps; }
+};
+class Quiet : public Component {
+    DANGLE_COMPONENT(Quiet)
+};
+
+TEST_F(SceneTest, OnlyTheCallbacksATypeOverridesAreCalled) {
+    EXPECT_EQ(Quiet().Callbacks(), 0u);
+    EXPECT_EQ(PhysicsOnly().Callbacks(), Component::CALLBACK_PHYSICS);
+    EXPECT_EQ(Recorder().Callbacks(), Component::CALLBACK_FRAME | Component::CALLBACK_PHYSICS);
+    SceneObject* a = scene.CreateObject("A");
+    auto* p = a->Add<PhysicsOnly>();
+    a->Add<Quiet>();
+    a->Add<Recorder>();
+    FrameLoop loop(scene);
+    loop.RunFrame(0.04f);
+    EXPECT_EQ(p->steps, 2);
+    p->SetEnabled(false);
+    loop.RunFrame(0.04f);
+    EXPECT_EQ(p->steps, 2);
+    p->SetEnabled(true);
+    loop.RunFrame(0.02f);
+    EXPECT_EQ(p->steps, 3);
+}
+
 TEST_F(SceneTest, DeactivationDisablesAndReactivationDoesNotRecreate) {
     SceneObject* a = scene.CreateObject("A");
     auto* r = a->Add<Recorder>();

@@ -81,6 +81,7 @@ void LevelView::OnObjectDrop(SceneObject* go) {
 
     CharacterViewForBlocks* character = GameLogic::GetCharacterViewForBlocks(*hanging);
     if (!character) return;
+    caughtNames_[character->Object().Id()] = name;
     const GameLogic::Output output = gameLogic->ProcessForData(*character);
     gameLogic->AddOutput(*character, output);
 #ifdef DANGLE_DEBUG_BUILD
@@ -105,10 +106,15 @@ void LevelView::OnObjectDrop(SceneObject* go) {
     }
 }
 
+std::string LevelView::CaughtName(const CharacterViewForBlocks& character) const {
+    auto it = caughtNames_.find(character.Object().Id());
+    return it == caughtNames_.end() ? character.Object().Name() : it->second;
+}
+
 // ---- merges and the win ----------------------------------------------------------------------------------
 
 void LevelView::OnObjectMerged(CharacterViewForBlocks& character) {
-    LevelTrace::Emit("merge", {{"object", character.Object().Name()}, {"colour", ColorName(character.characterColorType)}});
+    LevelTrace::Emit("merge", {{"object", CaughtName(character)}, {"colour", ColorName(character.characterColorType)}});
     remainingCharacters -= 1;
     TweenManager& tweens = GetScene()->System<TweenManager>();
     if (remainingCharacters == 0) {

@@ -14,6 +14,7 @@
 //              OnLevelFailed(false)
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -116,6 +117,8 @@ public:
     bool EndingPlayedOut() const { return endingPlayedOut_; }
     bool IsSetUp() const { return setUp_; }
     const GraphBuilder* Graph() const { return graphBuilder.get(); }
+    // The name a merge-area character had while it hung (its own object is the model holder).
+    std::string CaughtName(const CharacterViewForBlocks& character) const;
     // Whether the rope or character still hangs from an anchor, as the graph sees it.
     bool IsConnectedWithFixedPoint(const Body2D* body) const;
 
@@ -148,6 +151,7 @@ private:
     Result result_ = Result::Undecided;
     bool endingPlayedOut_ = false;
     bool setUp_ = false;
+    std::unordered_map<uint64_t, std::string> caughtNames_;  // holder object id -> hanging name
 };
 
 }  // namespace dangle

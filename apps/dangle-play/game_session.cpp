@@ -1,0 +1,131 @@
+#include "apps/dangle-play/game_session.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/physics2d/physics2d_settings.h"
+#include "engine/scene/layers.h"
+#include "engine/ui/ui_event_system.h"
+#include "game/input/rope_cutting_input_manager.h"
+#include "game/level/level_types.h"
+#include "game/ui/feedback_types.h"
+#include "game/ui/level_feedback_bridge.h"
+#include "game/ui/ui_manager.h"
+
+namespace dangle {
+
+std::optional<LevelIndex> LevelIndex::Load(ContentLibrary& library, std::string& problem) {
+    std::vector<ContentError> errors;
+    const auto json = library.LoadJson(PATH, &errors);
+    if (!json) {
+        problem = errors.empty() ? std::string(PATH) + ": /: cannot be read" : errors.front().ToString();
+        return std::nullopt;
+    }
+    if (!json->is_object() || !json->contains("levels") || !(*json)["levels"].is_array()) {
+        problem = std::string(PATH) + ": /levels: expected a list of level files";
+        return std::nullopt;
+    }
+    LevelIndex index;
+    const auto& list = (*json)["levels"];
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!list[i].is_string()) {
+            problem = std::string(PATH) + ": /levels/" + std::to_string(i) + ": expected a level file name, got " +
+                      JsonTypeName(list[i]);
+            return std::nullopt;
+        }
+        index.levels.push_back(list[i].get<std::string>());
+    }
+    return index;
+}
+
+std::unique_ptr<GameSession> GameSession::Create(const Options& options, std::string& problem) {
+    std::unique_ptr<GameSession> s(new GameSession());
+    if (!s->Build(options, problem)) return nullptr;
+    return s;
+}
+
+bool GameSession::Build(const Options& o, std::string& problem) {
+    RegisterLevelTypes();
+    RegisterFeedbackTypes();
+    RegisterUiManagerTypes();
+    RegisterInputTypes();
+    RegisterCameraTypes();
+    RegisterAudioTypes();
+    InstallLevelFeedbackBridge();
+
+    library_ = std::make_unique<ContentLibrary>(o.contentRoot);
+    Layers::Reset();
+    library_->ApplyLayers();
+    std::vector<ContentError> errors;
+    Physics2DSettings::Global() = Physics2DSettings{};
+    if (!Physics2DSettings::LoadGlobal(*library_, &errors)) {
+        problem = errors.empty() ? "settings.json: /physics2d: unreadable" : errors.front().ToString();
+        return false;
+    }
+    ContentLibrary::SetDefault(library_.get());
+
+    std::error_code ec;
+    std::filesystem::create_directories(o.dataDir, ec);
+    store_ = SqliteStore::Open(o.dataDir / STORE_FILE);
+    Service<KeyValueStore>::Provide(store_.get());
+    file_ = std::make_unique<JsonLinesAnalyticsSink>(o.dataDir / ANALYTICS_FILE, MakeRunId());
+    analytics_.AddSink(&sink_);
+    analytics_.AddSink(file_.get());
+    Service<Analytics>::Provide(&analytics_);
+    random_.Seed(o.seed);
+    Service<Random>::Provide(&random_);
+    Service<Screen>::Provide(&screen_);
+
+    // Every level template first: a broken one stops the run before anything is sent or stored.
+    std::vector<const LevelView*> templates;
+    for (const std::string& path : o.levels) {
+        const SceneObject* tpl = library_->LoadTemplate(path, &errors);
+        if (!tpl) {
+            problem = errors.empty() ? path + ": /: cannot be loaded" : errors.front().ToString();
+            return false;
+        }
+        const LevelView* view = tpl->Get<LevelView>();
+        if (!view) {
+            problem = path + ": /components: the root has no LevelView";
+            return false;
+        }
+        templates.push_back(view);
+    }
+    const SceneObject* game = library_->LoadTemplate(GAME_TEMPLATE, &errors);
+    if (!game) {
+        problem = errors.empty() ? std::string(GAME_TEMPLATE) + ": /: cannot be loaded" : errors.front().ToString();
+        return false;
+    }
+
+    scene_ = std::make_unique<Scene>();
+    Scene::SetCurrent(scene_.get());
+    driver_ = std::make_unique<HeadlessDriver>(*scene_, o.frameTime);
+    analytics_.clock = [scene = scene_.get()] { return scene->Clock().realTime; };
+    scene_->Copy(*game);
+
+    if (o.startIndex) {
+        store_->SetInt("lvl", *o.startIndex);
+        store_->SetInt("dummyLvl", *o.startIndex);
+    }
+    SceneObject* holder = scene_->CreateObject("Level Manager");
+    holder->SetActive(false);
+    LevelManager* manager = holder->Add<LevelManager>();
+    for (const LevelView* t : templates) manager->levelViews.emplace_back(t);
+    manager_ = manager;
+    holder->SetActive(true);
+    return true;
+}
+
+GameSession::~GameSession() {
+    if (scene_) {
+        scene_->DestroyAll();
+        if (Scene::Current() == scene_.get()) Scene::SetCurrent(nullptr);
+    }
+    driver_.reset();
+    scene_.reset();
+    if (Service<Screen>::Provided() == &screen_) Service<Screen>::Provide(nullptr);
+    if (Service<Random>::Provided() == &random_) Service<Random>::Provide(nullptr);
+    if (Service<Analytics>::Provided() == &analytics_) Service<Analytics>::Provide(nullptr);
+    if (Service<KeyValueStore>::Provided() == store_.get()) Service<KeyValueStore>::Provide(nullptr);
+    if (library_) ContentLibrary::SetDefault(nullptr);
+}
+
+}  // namespace dangle

@@ -1,0 +1,85 @@
+#pragma once
+// The game as the programs run it headless: the content, the store in a data directory, the
+// analytics hub (a JSON Lines file there and a memory sink), one seeded random generator, the game
+// scene (templates/game.json: camera, events, particles, sound, haptics, input, UI) and a level
+// manager over the levels of levels/index.json, stepped at a fixed frame time.
+//
+// One session at a time per process: it provides the process-wide services while it exists.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/content/content_library.h"
+#include "engine/render/camera.h"
+#include "engine/render/screen.h"
+#include "engine/scene/scene.h"
+#include "engine/services/analytics.h"
+#include "engine/services/key_value_store.h"
+#include "engine/services/random.h"
+#include "engine/time/frame_loop.h"
+#include "game/level/level_manager.h"
+#include "game/level/level_view.h"
+
+namespace dangle {
+
+// The ordered level list: levels/index.json, {"levels": ["levels/001_first_cut.json", ...]}.
+struct LevelIndex {
+    static constexpr const char* PATH = "levels/index.json";
+    std::vector<std::string> levels;
+
+    // The list, or nullopt with `problem` naming the file, the place and the problem.
+    static std::optional<LevelIndex> Load(ContentLibrary& library, std::string& problem);
+};
+
+class GameSession {
+public:
+    struct Options {
+        std::filesystem::path contentRoot = DANGLE_CONTENT_DIR;
+        std::filesystem::path dataDir;  // the store and the analytics file live here
+        uint64_t seed = 0;
+        float frameTime = 1.0f / 60.0f;
+        // The level files the manager plays, in order, and the index to start at; "lvl" and
+        // "dummyLvl" are set to it before the manager starts (as the level-skip control does).
+        std::vector<std::string> levels;
+        std::optional<int> startIndex;
+    };
+
+    static constexpr const char* STORE_FILE = "store.sqlite";
+    static constexpr const char* ANALYTICS_FILE = "analytics.jsonl";
+    static constexpr const char* GAME_TEMPLATE = "templates/game.json";
+
+    // Loads everything and builds the scene (the manager has loaded its first level, which sets
+    // itself up on the first frame). Nullptr with `problem` (one line) when content is broken.
+    static std::unique_ptr<GameSession> Create(const Options& options, std::string& problem);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    Scene& GetScene() { return *scene_; }
+    HeadlessDriver& Driver() { return *driver_; }
+    ContentLibrary& Library() { return *library_; }
+    KeyValueStore& Store() { return *store_; }
+    const MemoryAnalyticsSink& Sent() const { return sink_; }
+    LevelManager* Manager() const { return manager_.Get(); }
+    LevelView* Level() const { return manager_ ? manager_->CurrentLevel() : nullptr; }
+    Camera* MainCamera() const { return Camera::Main(*scene_); }
+
+private:
+    GameSession() = default;
+    bool Build(const Options& options, std::string& problem);
+
+    std::unique_ptr<ContentLibrary> library_;
+    std::unique_ptr<SqliteStore> store_;
+    Analytics analytics_;
+    MemoryAnalyticsSink sink_;
+    std::unique_ptr<JsonLinesAnalyticsSink> file_;
+    Random random_;
+    Screen screen_;
+    std::unique_ptr<Scene> scene_;
+    std::unique_ptr<HeadlessDriver> driver_;
+    Handle<LevelManager> manager_;
+};
+
+}  // namespace dangle

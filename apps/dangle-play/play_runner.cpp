@@ -1,0 +1,379 @@
+#include "apps/dangle-play/play_runner.h"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <set>
+
+#include "apps/dangle-play/game_session.h"
+#include "apps/dangle-play/play_script.h"
+#include "engine/input/pointer_input.h"
+#include "engine/services/log.h"
+#include "game/level/level_trace.h"
+#include "game/merge/character_view_for_blocks.h"
+#include "game/rope/rope_segment_view.h"
+
+namespace dangle {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double EPS = 1e-9;
+
+// Game time as the output shows it: frame times add up in floats, so keep six decimals.
+double Rounded(double t) { return std::round(t * 1e6) / 1e6; }
+
+bool AllDigits(const std::string& s) {
+    return !s.empty() && s.size() < 10 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A fresh directory that is removed again when the run ends.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "dangle-play-XXXXXX").string();
+        if (char* made = ::mkdtemp(pattern.data())) path_ = made;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Writes the game's log on a stream.
+class StreamLog : public LogSink {
+public:
+    explicit StreamLog(std::ostream& out) : out_(out) {}
+    void Write(const LogLine& line) override { out_ << Log::Format(line) << "\n"; }
+
+private:
+    std::ostream& out_;
+};
+
+// The level file to play, as a path inside the content root.
+std::optional<std::string> ContentPath(const std::string& level, const fs::path& root, std::string& problem) {
+    std::error_code ec;
+    const fs::path canonicalRoot = fs::weakly_canonical(root, ec);
+    fs::path candidate;
+    if (fs::exists(level, ec) && fs::is_regular_file(level, ec)) candidate = fs::weakly_canonical(level, ec);
+    else if (fs::exists(root / level, ec) && fs::is_regular_file(root / level, ec)) candidate = fs::weakly_canonical(root / level, ec);
+    if (candidate.empty()) {
+        problem = level + ": no such level file (nor an index into " + LevelIndex::PATH + ")";
+        return std::nullopt;
+    }
+    const fs::path rel = candidate.lexically_relative(canonicalRoot);
+    if (rel.empty() || *rel.begin() == "..") {
+        problem = level + ": the level file lies outside the content root " + canonicalRoot.string();
+        return std::nullopt;
+    }
+    return rel.generic_string();
+}
+
+// The rope a cut names: a path of names from the level object, or the first rope with that object
+// name in hierarchy order.
+Rope* FindRope(LevelView& level, const std::string& name) {
+    if (name.find('/') != std::string::npos) {
+        SceneObject* o = level.Object().FindChild(name);
+        return o ? o->Get<Rope>() : nullptr;
+    }
+    for (Rope* r : level.Object().FindAllInTree<Rope>(true))
+        if (r->Object().Name() == name && r->Object().Active()) return r;
+    return nullptr;
+}
+
+// The middle segment of the rope's chain, its two joint points in the world.
+bool MiddleSegment(const Rope& rope, glm::vec3& lower, glm::vec3& upper) {
+    std::vector<const SceneObject*> segments;
+    for (const auto* list : {&rope.ropeSegments, &rope.ropeSegments2})
+        for (const auto& h : *list)
+            if (const SceneObject* o = h.Get(); o && o->Get<RopeSegmentView>()) segments.push_back(o);
+    if (segments.empty()) return false;
+    const SceneObject* s = segments[segments.size() / 2];
+    lower = s->GetTransform().Position();
+    upper = s->GetTransform().TransformPoint({0.0f, 1.0f, 0.0f});
+    return true;
+}
+
+nlohmann::ordered_json StoreJson(KeyValueStore& store) {
+    std::map<std::string, KeyValueStore::Entry> sorted;
+    for (const auto& e : store.AllEntries()) sorted[e.key] = e;
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    for (const auto& [key, e] : sorted) {
+        switch (e.kind) {
+            case KeyValueStore::Entry::Kind::Int: out[key] = e.i; break;
+            case KeyValueStore::Entry::Kind::Float: out[key] = e.f; break;
+            case KeyValueStore::Entry::Kind::String: out[key] = e.s; break;
+        }
+    }
+    return out;
+}
+
+std::string Seconds(double s) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.2f", s);
+    return b;
+}
+
+class Runner {
+public:
+    Runner(GameSession& session, const PlayScript& script, const PlayOptions& options)
+        : session_(session), script_(script), options_(options), pointer_(session.GetScene().System<PointerInput>().Scripted()) {}
+
+    // The level's first frame; then every cut must name a rope of the level.
+    bool Start(const std::string& scriptFile, const std::string& levelFile, std::string& problem) {
+        Step();
+        LevelView* level = session_.Level();
+        if (!level) {
+            problem = "the level manager loaded no level";
+            return false;
+        }
+        for (const PlayAction& a : script_.actions)
+            if (a.kind == PlayAction::Kind::Cut && !FindRope(*level, a.rope)) {
+                problem = scriptFile + ": " + a.pointer + "/cut: no rope named \"" + a.rope + "\" in " + levelFile;
+                return false;
+            }
+        return true;
+    }
+
+    void Run() {
+        Scene& scene = session_.GetScene();
+        while (true) {
+            const double now = scene.Clock().time;
+            while (next_ < script_.actions.size() && script_.actions[next_].at <= now + EPS) Plan(script_.actions[next_++], now);
+            LevelView* level = session_.Level();
+            if (level && level->EndingPlayedOut()) break;
+            if (now + EPS >= options_.maxSeconds) break;
+            Step();
+        }
+    }
+
+    nlohmann::ordered_json& Trace() { return trace_; }
+    void TraceEvent(const std::string& kind, const nlohmann::ordered_json& data) {
+        nlohmann::ordered_json e;
+        e["t"] = Rounded(session_.GetScene().Clock().time);
+        e["event"] = kind;
+        for (const auto& [k, v] : data.items()) e[k] = v;
+        trace_.push_back(std::move(e));
+    }
+
+private:
+    void Step() {
+        session_.Driver().Step(1);
+        if (options_.trace) WatchReveals();
+    }
+
+    // Hidden characters revealed in the merge area (the merge area reveals them on its own).
+    void WatchReveals() {
+        LevelView* level = session_.Level();
+        if (!level) return;
+        for (const CharacterViewForBlocks* c : level->Object().FindAllInTree<CharacterViewForBlocks>(true))
+            if (c->isBlackRevialed && revealed_.insert(c->Object().Id()).second)
+                TraceEvent("reveal", {{"object", level->CaughtName(*c)}, {"colour", ColorName(c->characterColorType)},
+                                      {"where", "slot"}});
+    }
+
+    // Puts the action's pointer events on the timeline, starting now.
+    void Plan(const PlayAction& a, double now) {
+        Camera* camera = session_.MainCamera();
+        LevelView* level = session_.Level();
+        if (!camera || !level) return;
+        glm::vec2 from, to;
+        if (a.kind == PlayAction::Kind::Cut) {
+            Rope* rope = FindRope(*level, a.rope);
+            glm::vec3 lower, upper;
+            if (!rope || !MiddleSegment(*rope, lower, upper)) {
+                if (options_.trace) TraceEvent("missed", {{"rope", a.rope}, {"why", "the rope is gone"}});
+                return;
+            }
+            const glm::vec3 mid = (lower + upper) * 0.5f;
+            const glm::vec2 m(camera->WorldToScreenPoint(mid));
+            glm::vec2 along = glm::vec2(camera->WorldToScreenPoint(upper)) - glm::vec2(camera->WorldToScreenPoint(lower));
+            glm::vec2 across = glm::length(along) > 1e-4f ? glm::normalize(glm::vec2(-along.y, along.x)) : glm::vec2(1, 0);
+            from = m - across * PlayAction::CUT_HALF_LENGTH;
+            to = m + across * PlayAction::CUT_HALF_LENGTH;
+        } else if (a.screenSpace) {
+            from = a.from;
+            to = a.to;
+        } else {
+            from = glm::vec2(camera->WorldToScreenPoint({a.from, 0.0f}));
+            to = glm::vec2(camera->WorldToScreenPoint({a.to, 0.0f}));
+        }
+        const double frame = session_.Driver().FrameTime();
+        // One finger: a press in the frame of the previous release waits for the next frame.
+        double start = now;
+        if (start < lastUp_ + frame * 0.5) start = lastUp_ + frame;
+        const double seconds = a.Duration();
+        const int steps = std::max(1, static_cast<int>(std::lround(seconds / frame)));
+        pointer_.Down(start, from);
+        for (int k = 1; k < steps; ++k) {
+            const float f = static_cast<float>(k) / static_cast<float>(steps - 1 > 0 ? steps - 1 : 1);
+            pointer_.Move(start + frame * k, from + (to - from) * std::min(f, 1.0f));
+        }
+        lastUp_ = start + frame * steps;
+        pointer_.Up(lastUp_, to);
+    }
+
+    GameSession& session_;
+    const PlayScript& script_;
+    const PlayOptions& options_;
+    ScriptedPointerSource& pointer_;
+    size_t next_ = 0;
+    double lastUp_ = -1.0;
+    nlohmann::ordered_json trace_ = nlohmann::ordered_json::array();
+    std::set<uint64_t> revealed_;
+};
+
+}  // namespace
+
+std::optional<PlayOutcome> RunPlay(const PlayOptions& o, std::string& problem) {
+    // The script first: a malformed one stops the run before anything is stored.
+    PlayScript script;
+    std::string scriptFile = o.script.value_or("");
+    if (o.script) {
+        auto loaded = PlayScript::Load(*o.script, problem);
+        if (!loaded) return std::nullopt;
+        script = std::move(*loaded);
+    }
+    if (!(o.maxSeconds > 0.0) || !std::isfinite(o.maxSeconds)) {
+        problem = "--max-seconds: expected a number of seconds above 0";
+        return std::nullopt;
+    }
+
+    ContentLibrary library(o.contentRoot);
+    std::string indexProblem;
+    std::optional<LevelIndex> index = LevelIndex::Load(library, indexProblem);
+    GameSession::Options so;
+    so.contentRoot = o.contentRoot;
+    so.seed = o.seed;
+    std::string file;
+    if (AllDigits(o.level)) {
+        if (!index) {
+            problem = indexProblem;
+            return std::nullopt;
+        }
+        const long i = std::stol(o.level);
+        if (i >= static_cast<long>(index->levels.size())) {
+            problem = o.level + ": no such level: " + LevelIndex::PATH + " lists " + std::to_string(index->levels.size()) +
+                      " levels (0 to " + std::to_string(static_cast<long>(index->levels.size()) - 1) + ")";
+            return std::nullopt;
+        }
+        so.levels = index->levels;
+        so.startIndex = static_cast<int>(i);
+        file = index->levels[static_cast<size_t>(i)];
+    } else {
+        auto path = ContentPath(o.level, o.contentRoot, problem);
+        if (!path) return std::nullopt;
+        file = *path;
+        if (index) so.levels = index->levels;
+        auto at = std::find(so.levels.begin(), so.levels.end(), file);
+        if (at == so.levels.end()) {
+            so.levels.push_back(file);
+            at = so.levels.end() - 1;
+        }
+        so.startIndex = static_cast<int>(at - so.levels.begin());
+    }
+
+    TempDir temp;
+    so.dataDir = o.dataDir ? fs::path(*o.dataDir) : temp.Path();
+    if (so.dataDir.empty()) {
+        problem = "no temporary data directory could be made; give --data-dir";
+        return std::nullopt;
+    }
+
+    nlohmann::ordered_json trace = nlohmann::ordered_json::array();
+    Runner* runner = nullptr;
+    if (o.trace)
+        LevelTrace::SetSink([&runner](const std::string& kind, const nlohmann::ordered_json& data) {
+            if (runner) runner->TraceEvent(kind, data);
+        });
+    struct TraceOff {
+        ~TraceOff() { LevelTrace::SetSink(nullptr); }
+    } traceOff;
+
+    std::unique_ptr<GameSession> session = GameSession::Create(so, problem);
+    if (!session) return std::nullopt;
+    Runner run(*session, script, o);
+    runner = &run;
+    if (!run.Start(scriptFile, file, problem)) return std::nullopt;
+    run.Run();
+
+    LevelView* level = session->Level();
+    PlayOutcome out;
+    auto& j = out.json;
+    const std::string name = level ? LevelManager::LevelName(level->levelNumber) : "";
+    const LevelView::Result result = level ? level->GetResult() : LevelView::Result::Undecided;
+    j["level"] = name;
+    j["file"] = file;
+    j["seed"] = o.seed;
+    j["result"] = LevelView::ResultName(result);
+    j["movesUsed"] = level ? level->totalMoves - level->remainingMoves : 0;
+    j["remainingMoves"] = level ? level->remainingMoves : 0;
+    j["remainingCharacters"] = level ? level->RemainingCharacters() : 0;
+    j["seconds"] = Rounded(session->GetScene().Clock().time);
+    nlohmann::ordered_json events = nlohmann::ordered_json::array();
+    for (const auto& e : session->Sent().Events()) events.push_back(nlohmann::ordered_json::parse(e.ToJson().dump()));
+    j["analytics"] = std::move(events);
+    j["store"] = StoreJson(session->Store());
+    if (o.trace) j["trace"] = run.Trace();
+
+    out.line = name + " (" + file + "): " + LevelView::ResultName(result) + " after " + Seconds(j["seconds"].get<double>()) +
+               " s, " + std::to_string(j["movesUsed"].get<int>()) + " of " + std::to_string(level ? level->totalMoves : 0) +
+               " moves used, " + std::to_string(j["remainingCharacters"].get<int>()) + " characters left (seed " +
+               std::to_string(o.seed) + ")";
+    runner = nullptr;
+    return out;
+}
+
+int PlayMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    CLI::App app{"dangle-play: plays a level headless through the real input path and prints the outcome"};
+    PlayOptions o;
+    std::string script, dataDir, content;
+    app.add_option("LEVEL", o.level, "a level file, or an index into levels/index.json")->required();
+    app.add_option("--script", script, "the swipes to make (JSON)");
+    app.add_option("--seed", o.seed, "seed of the random generator");
+    app.add_option("--max-seconds", o.maxSeconds, "end the run after this much game time");
+    app.add_option("--data-dir", dataDir, "the store and the analytics file (a fresh temporary one when absent)");
+    app.add_option("--content", content, "the content root");
+    app.add_flag("--json", o.json, "print one JSON object");
+    app.add_flag("--trace", o.trace, "add every event of the run, in order, with its game time");
+    app.add_flag("--verbose", o.verbose, "write the game's log on the error stream");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        std::string what = e.what();
+        std::replace(what.begin(), what.end(), '\n', ' ');
+        err << "dangle-play: " << what << "\n";
+        return 2;
+    }
+    if (!script.empty()) o.script = script;
+    if (!dataDir.empty()) o.dataDir = dataDir;
+    if (!content.empty()) o.contentRoot = content;
+
+    Log::SetConsoleEnabled(false);
+    StreamLog streamLog(err);
+    if (o.verbose) Log::AddSink(&streamLog);
+    std::string problem;
+    std::optional<PlayOutcome> outcome = RunPlay(o, problem);
+    if (o.verbose) Log::RemoveSink(&streamLog);
+    if (!outcome) {
+        err << "dangle-play: " << problem << "\n";
+        return 2;
+    }
+    if (o.json) out << outcome->json.dump(2) << "\n";
+    else out << outcome->line << "\n";
+    return 0;
+}
+
+}  // namespace dangle

@@ -1,0 +1,120 @@
+#include "apps/dangle-play/play_script.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace dangle {
+namespace {
+
+std::string TypeOf(const nlohmann::json& j) {
+    if (j.is_null()) return "null";
+    if (j.is_boolean()) return "a bool";
+    if (j.is_number()) return "a number";
+    if (j.is_string()) return "a string";
+    if (j.is_array()) return "a list";
+    return "an object";
+}
+
+bool Number(const nlohmann::json& j, double& out) {
+    if (!j.is_number()) return false;
+    out = j.get<double>();
+    return std::isfinite(out);
+}
+
+bool Point(const nlohmann::json& j, glm::vec2& out) {
+    if (!j.is_array() || j.size() != 2) return false;
+    double x = 0, y = 0;
+    if (!Number(j[0], x) || !Number(j[1], y)) return false;
+    out = {static_cast<float>(x), static_cast<float>(y)};
+    return true;
+}
+
+}  // namespace
+
+std::optional<PlayScript> PlayScript::Parse(const nlohmann::json& json, const std::string& file, std::string& problem) {
+    auto fail = [&](const std::string& pointer, const std::string& what) {
+        problem = file + ": " + pointer + ": " + what;
+        return std::nullopt;
+    };
+    if (!json.is_object()) return fail("/", "expected an object with \"actions\", got " + TypeOf(json));
+    for (const auto& [key, value] : json.items())
+        if (key != "actions") return fail("/" + key, "unknown key");
+    if (!json.contains("actions")) return fail("/actions", "missing");
+    const auto& list = json["actions"];
+    if (!list.is_array()) return fail("/actions", "expected a list, got " + TypeOf(list));
+
+    PlayScript script;
+    double previousEnd = 0.0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const std::string p = "/actions/" + std::to_string(i);
+        const auto& a = list[i];
+        if (!a.is_object()) return fail(p, "expected an object, got " + TypeOf(a));
+        PlayAction action;
+        action.pointer = p;
+        for (const auto& [key, value] : a.items())
+            if (key != "at" && key != "cut" && key != "swipe") return fail(p + "/" + key, "unknown key");
+        if (!a.contains("at")) return fail(p + "/at", "missing");
+        if (!Number(a["at"], action.at)) return fail(p + "/at", "expected a number of seconds, got " + TypeOf(a["at"]));
+        const bool cut = a.contains("cut"), swipe = a.contains("swipe");
+        if (cut == swipe) return fail(p, "expected exactly one of \"cut\" and \"swipe\"");
+        if (cut) {
+            if (!a["cut"].is_string() || a["cut"].get<std::string>().empty())
+                return fail(p + "/cut", "expected a rope name, got " + TypeOf(a["cut"]));
+            action.kind = PlayAction::Kind::Cut;
+            action.rope = a["cut"].get<std::string>();
+        } else {
+            const auto& s = a["swipe"];
+            if (!s.is_object()) return fail(p + "/swipe", "expected an object, got " + TypeOf(s));
+            for (const auto& [key, value] : s.items())
+                if (key != "from" && key != "to" && key != "seconds" && key != "space")
+                    return fail(p + "/swipe/" + key, "unknown key");
+            action.kind = PlayAction::Kind::Swipe;
+            if (!s.contains("from") || !Point(s["from"], action.from)) return fail(p + "/swipe/from", "expected [x, y]");
+            if (!s.contains("to") || !Point(s["to"], action.to)) return fail(p + "/swipe/to", "expected [x, y]");
+            if (s.contains("seconds")) {
+                double secs = 0;
+                if (!Number(s["seconds"], secs) || secs <= 0.0 || secs > 10.0)
+                    return fail(p + "/swipe/seconds", "expected a number of seconds above 0 and at most 10");
+                action.seconds = static_cast<float>(secs);
+            }
+            if (s.contains("space")) {
+                const auto& space = s["space"];
+                if (space == "world") action.screenSpace = false;
+                else if (space == "screen") action.screenSpace = true;
+                else return fail(p + "/swipe/space", "expected \"world\" or \"screen\"");
+            }
+        }
+        if (action.at < 0.0)
+            return fail(p + "/at", "action in the past: " + std::to_string(action.at) + " s is before the level's first frame");
+        if (i > 0 && action.at + 1e-9 < previousEnd) {
+            std::ostringstream m;
+            m << "action in the past: it begins at " << action.at << " s, before the previous action ends at "
+              << previousEnd << " s";
+            return fail(p + "/at", m.str());
+        }
+        previousEnd = action.at + action.Duration();
+        script.actions.push_back(action);
+    }
+    return script;
+}
+
+std::optional<PlayScript> PlayScript::Load(const std::string& file, std::string& problem) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        problem = file + ": cannot be read";
+        return std::nullopt;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    nlohmann::json json;
+    try {
+        json = nlohmann::json::parse(buffer.str());
+    } catch (const nlohmann::json::parse_error& e) {
+        problem = file + ": not JSON: " + e.what();
+        return std::nullopt;
+    }
+    return Parse(json, file, problem);
+}
+
+}  // namespace dangle

@@ -1,0 +1,48 @@
+#pragma once
+// The script of a headless run: swipes at given seconds of game time since the level's first frame.
+//
+//   {"actions": [
+//     {"at": 1.0, "cut": "Rope 3"},
+//     {"at": 2.5, "swipe": {"from": [x, y], "to": [x, y], "seconds": 0.15, "space": "world"}}
+//   ]}
+//
+// `cut` swipes across the middle segment of the named rope (an object name, or a path of names from
+// the level object) as a finger would; `swipe` moves the pointer from `from` to `to` over `seconds`
+// (default 0.15), in world coordinates of the plane z = 0 ("world", the default) or in screen
+// pixels ("screen"). One finger: an action may not begin before the previous one has ended.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
+
+namespace dangle {
+
+struct PlayAction {
+    enum class Kind { Cut, Swipe };
+    static constexpr float CUT_SECONDS = 0.1f;        // a cut's swipe lasts this long
+    static constexpr float CUT_HALF_LENGTH = 40.0f;   // pixels either side of the rope
+    static constexpr float DEFAULT_SWIPE_SECONDS = 0.15f;
+
+    Kind kind = Kind::Cut;
+    double at = 0.0;
+    std::string rope;          // Cut
+    glm::vec2 from{0.0f};      // Swipe
+    glm::vec2 to{0.0f};
+    float seconds = DEFAULT_SWIPE_SECONDS;
+    bool screenSpace = false;
+    std::string pointer;       // "/actions/N", for messages
+
+    double Duration() const { return kind == Kind::Cut ? CUT_SECONDS : seconds; }
+};
+
+struct PlayScript {
+    std::vector<PlayAction> actions;
+
+    // Reads a script; nullopt with `problem` ("<file>: <pointer>: <problem>") when it is malformed.
+    static std::optional<PlayScript> Parse(const nlohmann::json& json, const std::string& file, std::string& problem);
+    static std::optional<PlayScript> Load(const std::string& file, std::string& problem);
+};
+
+}  // namespace dangle

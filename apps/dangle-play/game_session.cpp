@@ -12,30 +12,6 @@
 
 namespace dangle {
 
-std::optional<LevelIndex> LevelIndex::Load(ContentLibrary& library, std::string& problem) {
-    std::vector<ContentError> errors;
-    const auto json = library.LoadJson(PATH, &errors);
-    if (!json) {
-        problem = errors.empty() ? std::string(PATH) + ": /: cannot be read" : errors.front().ToString();
-        return std::nullopt;
-    }
-    if (!json->is_object() || !json->contains("levels") || !(*json)["levels"].is_array()) {
-        problem = std::string(PATH) + ": /levels: expected a list of level files";
-        return std::nullopt;
-    }
-    LevelIndex index;
-    const auto& list = (*json)["levels"];
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (!list[i].is_string()) {
-            problem = std::string(PATH) + ": /levels/" + std::to_string(i) + ": expected a level file name, got " +
-                      JsonTypeName(list[i]);
-            return std::nullopt;
-        }
-        index.levels.push_back(list[i].get<std::string>());
-    }
-    return index;
-}
-
 std::unique_ptr<GameSession> GameSession::Create(const Options& options, std::string& problem) {
     std::unique_ptr<GameSession> s(new GameSession());
     if (!s->Build(options, problem)) return nullptr;

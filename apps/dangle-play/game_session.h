@@ -19,19 +19,11 @@
 #include "engine/services/key_value_store.h"
 #include "engine/services/random.h"
 #include "engine/time/frame_loop.h"
+#include "game/level/level_index.h"
 #include "game/level/level_manager.h"
 #include "game/level/level_view.h"
 
 namespace dangle {
-
-// The ordered level list: levels/index.json, {"levels": ["levels/001_first_cut.json", ...]}.
-struct LevelIndex {
-    static constexpr const char* PATH = "levels/index.json";
-    std::vector<std::string> levels;
-
-    // The list, or nullopt with `problem` naming the file, the place and the problem.
-    static std::optional<LevelIndex> Load(ContentLibrary& library, std::string& problem);
-};
 
 class GameSession {
 public:

@@ -59,25 +59,6 @@ private:
     std::ostream& out_;
 };
 
-// The level file to play, as a path inside the content root.
-std::optional<std::string> ContentPath(const std::string& level, const fs::path& root, std::string& problem) {
-    std::error_code ec;
-    const fs::path canonicalRoot = fs::weakly_canonical(root, ec);
-    fs::path candidate;
-    if (fs::exists(level, ec) && fs::is_regular_file(level, ec)) candidate = fs::weakly_canonical(level, ec);
-    else if (fs::exists(root / level, ec) && fs::is_regular_file(root / level, ec)) candidate = fs::weakly_canonical(root / level, ec);
-    if (candidate.empty()) {
-        problem = level + ": no such level file (nor an index into " + LevelIndex::PATH + ")";
-        return std::nullopt;
-    }
-    const fs::path rel = candidate.lexically_relative(canonicalRoot);
-    if (rel.empty() || *rel.begin() == "..") {
-        problem = level + ": the level file lies outside the content root " + canonicalRoot.string();
-        return std::nullopt;
-    }
-    return rel.generic_string();
-}
-
 // The rope a cut names: a path of names from the level object, or the first rope with that object
 // name in hierarchy order.
 Rope* FindRope(LevelView& level, const std::string& name) {
@@ -270,7 +251,7 @@ std::optional<PlayOutcome> RunPlay(const PlayOptions& o, std::string& problem) {
         so.startIndex = static_cast<int>(i);
         file = index->levels[static_cast<size_t>(i)];
     } else {
-        auto path = ContentPath(o.level, o.contentRoot, problem);
+        auto path = LevelIndex::ResolveFile(o.level, o.contentRoot, problem);
         if (!path) return std::nullopt;
         file = *path;
         if (index) so.levels = index->levels;

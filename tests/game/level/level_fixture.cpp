@@ -33,7 +33,8 @@ int RecordingFeedback::Count(const std::string& what) const {
     return n;
 }
 
-std::string FixtureLevel(const std::string& levelFields, const std::string& children, const std::string& slots) {
+std::string FixtureLevel(const std::string& levelFields, const std::string& children, const std::string& slots,
+                         const std::string& points) {
     std::string fields = levelFields.empty() ? "" : ", " + levelFields;
     return R"({"name": "Fixture", "components": [{"type": "LevelView",
         "characterToEnumMapping": "assets/character_mapping.json",
@@ -43,7 +44,8 @@ std::string FixtureLevel(const std::string& levelFields, const std::string& chil
       "children": [
         {"template": "templates/)" +
            slots + R"(.json"},
-        {"template": "templates/random_points.json"},
+        {"template": "templates/)" +
+           points + R"(.json"},
         {"template": "templates/triggers.json"},
         {"template": "templates/rope_template.json"})" +
            (children.empty() ? "" : ",\n" + children) + "]}";
@@ -124,6 +126,11 @@ LevelWorld::~LevelWorld() {
     Log::SetConsoleEnabled(true);
     std::error_code ec;
     fs::remove_all(root, ec);
+}
+
+void LevelWorld::WriteFile(const std::string& path, const std::string& text) {
+    fs::create_directories((root / path).parent_path());
+    std::ofstream(root / path) << text;
 }
 
 std::string LevelWorld::WriteLevel(const std::string& name, const std::string& json) {

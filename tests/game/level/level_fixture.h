@@ -99,7 +99,8 @@ private:
 // The level object parts of a fixture file: the LevelView component's extra fields and children, in
 // the form of the game's level files. Fixture() wraps them with the merge area, the triggers, the
 // scatter points and the rope template (children 0 to 3), so a fixture's own children start at 4.
-std::string FixtureLevel(const std::string& levelFields, const std::string& children, const std::string& slots = "slots_7");
+std::string FixtureLevel(const std::string& levelFields, const std::string& children, const std::string& slots = "slots_7",
+                         const std::string& points = "random_points");
 
 // Nodes of fixture files: an anchor, a hanging character (with its own hinge), a free joint body, a
 // rope between the children at two indices, a chain between two.
@@ -117,6 +118,8 @@ public:
     LevelWorld();
     ~LevelWorld() override;
 
+    // Writes a file into the temporary content root.
+    void WriteFile(const std::string& path, const std::string& text);
     // Writes a level file into the temporary content root and returns its path there.
     std::string WriteLevel(const std::string& name, const std::string& json);
     // The prototype of a level file (a fixture or a shipped level); fails the test on problems.

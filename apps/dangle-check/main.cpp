@@ -1,0 +1,73 @@
+// dangle-check FILE... : reports every authored precondition that level play trusts and does not
+// guard, one line each (file, object path, problem), and exits 1 when there is any. Without a file
+// it checks levels/index.json and every level it lists. A file that cannot be found or loaded is
+// reported the same way.
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "engine/content/content_library.h"
+#include "engine/scene/layers.h"
+#include "engine/services/log.h"
+#include "game/level/level_check.h"
+#include "game/level/level_index.h"
+#include "game/level/level_types.h"
+
+namespace {
+
+using namespace dangle;
+
+int Check(const std::vector<std::string>& files, const std::filesystem::path& root) {
+    RegisterLevelTypes();
+    ContentLibrary library(root);
+    Layers::Reset();
+    library.ApplyLayers();
+    std::vector<std::string> lines;
+    std::vector<std::string> levels;
+    if (files.empty()) {
+        std::string problem;
+        if (auto index = LevelIndex::Load(library, problem)) {
+            for (const auto& p : LevelCheck::CheckIndex(index->levels.size(), LevelIndex::PATH)) lines.push_back(p.ToString());
+            levels = index->levels;
+        } else {
+            lines.push_back(problem);
+        }
+    } else {
+        for (const std::string& f : files) {
+            std::string problem;
+            if (auto path = LevelIndex::ResolveFile(f, root, problem)) levels.push_back(*path);
+            else lines.push_back(problem);
+        }
+    }
+    for (const std::string& path : levels) {
+        std::vector<ContentError> errors;
+        const SceneObject* tpl = library.LoadTemplate(path, &errors);
+        for (const auto& e : errors) lines.push_back(e.ToString());
+        if (!tpl) continue;
+        for (const auto& p : LevelCheck::CheckLevel(*tpl, path)) lines.push_back(p.ToString());
+    }
+    for (const auto& l : lines) std::cout << l << "\n";
+    std::cerr << "dangle-check: " << levels.size() << (levels.size() == 1 ? " level, " : " levels, ") << lines.size()
+              << (lines.size() == 1 ? " problem" : " problems") << "\n";
+    return lines.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"dangle-check: names every authoring mistake in level files that the game does not guard"};
+    std::vector<std::string> files;
+    std::string content = DANGLE_CONTENT_DIR;
+    app.add_option("FILE", files, "level files (default: every level of levels/index.json)");
+    app.add_option("--content", content, "the content root");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "dangle-check: " << e.what() << "\n";
+        return 2;
+    }
+    dangle::Log::SetConsoleEnabled(false);
+    return Check(files, content);
+}

@@ -19,22 +19,37 @@ struct Hit {
     size_t drawIndex;
 };
 
+// Where the point lies with respect to the masks above the element being walked.
+struct MaskState {
+    bool underMask = false;       // some enabled mask lies above
+    bool outsideNearest = false;  // the point is outside the nearest of them
+    bool clipped = false;         // the point is outside one further up: nothing below is reached
+};
+
 // Depth first, in child order: the order in which the canvas draws, so later hits lie on top.
 void Walk(const SceneObject& object, bool isCanvasRoot, glm::vec2 canvasPoint, const Canvas& canvas,
-          size_t canvasIndex, size_t& drawIndex, std::vector<Hit>& hits) {
+          size_t canvasIndex, size_t& drawIndex, MaskState masks, std::vector<Hit>& hits) {
     if (!isCanvasRoot)
         if (const Canvas* nested = object.Get<Canvas>(); nested && nested->Enabled()) return;
     const RectTransform* rt = object.Get<RectTransform>();
-    if (const Mask* mask = object.Get<Mask>(); mask && mask->Enabled() && rt && !rt->CanvasRect().Contains(canvasPoint))
-        return;
+    if (const Mask* mask = object.Get<Mask>(); mask && mask->Enabled() && rt) {
+        masks.clipped = masks.clipped || masks.outsideNearest;
+        masks.outsideNearest = !rt->CanvasRect().Contains(canvasPoint);
+        masks.underMask = true;
+    }
+    if (masks.clipped) return;
+    const bool inRect = rt && rt->CanvasRect().Contains(canvasPoint);
     for (Graphic* g : object.GetAll<Graphic>()) {
         ++drawIndex;
-        if (g->CatchesPointer() && rt && rt->CanvasRect().Contains(canvasPoint))
-            hits.push_back({g, canvas.sortingOrder, canvasIndex, drawIndex});
+        if (!inRect || !g->CatchesPointer()) continue;
+        const UiMaterialRef material = g->MaterialForRendering();
+        const bool reached = UiMaterial::CutsOutMask(material.get()) ? (masks.outsideNearest || !masks.underMask)
+                                                                      : !masks.outsideNearest;
+        if (reached) hits.push_back({g, canvas.sortingOrder, canvasIndex, drawIndex});
     }
     for (const auto& child : object.Children())
         if (!child->IsDestroyed() && child->Active())
-            Walk(*child, false, canvasPoint, canvas, canvasIndex, drawIndex, hits);
+            Walk(*child, false, canvasPoint, canvas, canvasIndex, drawIndex, masks, hits);
 }
 
 }  // namespace
@@ -65,7 +80,7 @@ std::vector<Graphic*> UiEventSystem::RaycastAll(glm::vec2 pixel) const {
         if (!canvas || !canvas->IsActiveAndEnabled()) continue;
         const glm::vec2 canvasPoint = ScreenToCanvas(pixel, canvas->ScaleFactor(), screenHeight);
         size_t drawIndex = 0;
-        Walk(canvas->Object(), true, canvasPoint, *canvas, i, drawIndex, hits);
+        Walk(canvas->Object(), true, canvasPoint, *canvas, i, drawIndex, MaskState{}, hits);
     }
     std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
         if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;

@@ -3,7 +3,8 @@
 // (a scene system: `scene.System<UiEventSystem>()`, made by the first canvas that is enabled).
 //
 // Ray cast: every graphic that catches the pointer (Graphic::CatchesPointer) under a registered
-// canvas, whose screen rectangle holds the point and which no Mask above it clips away there.
+// canvas, whose screen rectangle holds the point and which no Mask above it clips away there (a
+// graphic whose material cuts out the mask is reached only outside the nearest mask; graphic.h).
 // Topmost first: canvases by descending sortingOrder (equal orders: the one enabled last on top),
 // and inside a canvas the later in hierarchy order (depth first, child order) on top, as they are
 // drawn. A canvas nested in another is cast as a canvas of its own.

@@ -11,6 +11,7 @@
 //   "reveal"     {"object", "colour", "where": "falling" | "slot"}
 //   "merge"      {"object", "colour"}
 //   "drop"       {"object"}  (a character that no longer hangs from an anchor)
+//   "release"    {"pipe", "object", "colour", "left"}  (a pipe lets a character out; `left` inside)
 //   "gameOver"   {"reason": "full" | "moves"}
 //   "ending"     {"result": "won" | "lost_full" | "lost_moves"}
 #include <functional>

@@ -4,6 +4,7 @@
 #include "engine/scene/log_context.h"
 #include "engine/scene/scene.h"
 #include "engine/services/log.h"
+#include "game/level/level_trace.h"
 #include "game/level/level_view.h"
 
 namespace dangle {
@@ -80,6 +81,7 @@ void RuntimeRopeCharacterGenerator::Build() {
             return;
         }
         Rope* tie = scene->Copy(*tpl, &level->Object());
+        tie->Object().SetName(Object().Name() + " Tie");
         tie->pipeId = pipeId;
         tie->startObject = lastBody;
         tie->endObject = end;
@@ -101,6 +103,13 @@ void RuntimeRopeCharacterGenerator::OnLineCut() {
     const size_t c = static_cast<size_t>(counter);
     counter -= 1;
     if (c >= ropeList.size() || c >= characterColorViews.size()) return;  // nothing was built
+    if (LevelTrace::Enabled()) {
+        const CharacterColorView* released = characterColorViews[c].Get();
+        LevelTrace::Emit("release", {{"pipe", Object().Name()},
+                                     {"object", released ? released->Object().Name() : ""},
+                                     {"colour", released ? ColorName(released->characterColorType) : ""},
+                                     {"left", counter + 1}});
+    }
     if (Rope* rope = ropeList[c].Get()) {
         rope->isRendererEnable = true;
         rope->SetRaycastEnable(true);

@@ -8,6 +8,10 @@
 // by datas[i].distance segments (i its own index). Each release draws and arms one rope, dresses
 // its character and gives it weight.
 //
+// With `lastEndPoint` the last character is tied to it: by a copy of the level's rope template
+// named "<pipe> Tie" (drawn and cuttable from the start; its cut releases like the pipe's own ropes),
+// or by lastEndPoint's own hinge joint (no rope, no edge of the graph).
+//
 // The first cut of a level releases one character from every pipe; later cuts release from a pipe
 // only when the cut rope carries its pipe id (LevelView::OnRopeCut).
 #include <vector>

@@ -11,6 +11,7 @@
 #include "game/level/level_check.h"
 #include "game/level/level_index.h"
 #include "game/level/level_types.h"
+#include "game/ui/tutorial_script.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ using namespace dangle;
 
 int Check(const std::vector<std::string>& files, const std::filesystem::path& root) {
     RegisterLevelTypes();
+    RegisterTutorialTypes();
     ContentLibrary library(root);
     Layers::Reset();
     library.ApplyLayers();

@@ -8,6 +8,7 @@
 #include "game/level/level_types.h"
 #include "game/ui/feedback_types.h"
 #include "game/ui/level_feedback_bridge.h"
+#include "game/ui/tutorial_script.h"
 #include "game/ui/ui_manager.h"
 
 namespace dangle {
@@ -23,6 +24,7 @@ bool GameSession::Build(const Options& o, std::string& problem) {
     RegisterFeedbackTypes();
     RegisterUiManagerTypes();
     RegisterInputTypes();
+    RegisterTutorialTypes();
     RegisterCameraTypes();
     RegisterAudioTypes();
     InstallLevelFeedbackBridge();

@@ -9,6 +9,7 @@
 #include "engine/scene/layers.h"
 #include "game/level/level_manager.h"
 #include "game/level/level_types.h"
+#include "game/ui/tutorial_script.h"
 #include "game/rope/rope.h"
 
 namespace dangle::testing_level {
@@ -91,6 +92,7 @@ std::string Nodes(std::initializer_list<std::string> nodes) {
 LevelWorld::LevelWorld() {
     Log::SetConsoleEnabled(false);
     RegisterLevelTypes();
+    RegisterTutorialTypes();
     static int counter = 0;
     root = fs::temp_directory_path() / ("dangle_level_test_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
     fs::create_directories(root / "levels");

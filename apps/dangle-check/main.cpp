@@ -19,7 +19,7 @@ using namespace dangle;
 
 int Check(const std::vector<std::string>& files, const std::filesystem::path& root) {
     RegisterLevelTypes();
-    RegisterTutorialTypes();
+    TypeRegistry::Register<TutorialScript>();
     ContentLibrary library(root);
     Layers::Reset();
     library.ApplyLayers();

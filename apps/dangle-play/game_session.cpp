@@ -24,7 +24,7 @@ bool GameSession::Build(const Options& o, std::string& problem) {
     RegisterFeedbackTypes();
     RegisterUiManagerTypes();
     RegisterInputTypes();
-    RegisterTutorialTypes();
+    TypeRegistry::Register<TutorialScript>();
     RegisterCameraTypes();
     RegisterAudioTypes();
     InstallLevelFeedbackBridge();

@@ -92,7 +92,7 @@ std::string Nodes(std::initializer_list<std::string> nodes) {
 LevelWorld::LevelWorld() {
     Log::SetConsoleEnabled(false);
     RegisterLevelTypes();
-    RegisterTutorialTypes();
+    TypeRegistry::Register<TutorialScript>();
     static int counter = 0;
     root = fs::temp_directory_path() / ("dangle_level_test_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
     fs::create_directories(root / "levels");

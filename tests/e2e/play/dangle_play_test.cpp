@@ -1,0 +1,309 @@
+// dangle-play end to end: the shipped levels won with their recorded cuts, each ending with its
+// outputs compared field by field, the pipes of the first cut, same input same output, the data
+// directory, and bad input.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/e2e/play/run_program.h"
+
+namespace dangle::e2e {
+namespace {
+
+using json = nlohmann::json;
+
+std::vector<std::string> IndexLevels() {
+    std::ifstream in(CONTENT + "/levels/index.json");
+    json index = json::parse(in);
+    std::vector<std::string> out;
+    for (const auto& l : index["levels"]) out.push_back(l.get<std::string>());
+    return out;
+}
+std::string FileName(const std::string& levelPath) { return levelPath.substr(levelPath.rfind('/') + 1); }
+
+// The analytics as "Kind name [value]" lines.
+std::vector<std::string> Events(const json& out) {
+    std::vector<std::string> lines;
+    for (const auto& e : out["analytics"]) {
+        std::string s = e["kind"].get<std::string>() + " " + e["name"].get<std::string>();
+        if (e.contains("success")) s += e["success"].get<bool>() ? " success" : " failure";
+        if (e.contains("value") && e["name"] != "Time:" + out["level"].get<std::string>())
+            s += " " + std::to_string(e["value"].get<int>());
+        lines.push_back(s);
+    }
+    return lines;
+}
+std::vector<json> TraceOf(const json& out, const std::string& event) {
+    std::vector<json> found;
+    for (const auto& e : out["trace"])
+        if (e["event"] == event) found.push_back(e);
+    return found;
+}
+
+// Every shipped level is won by its recorded cuts, each cut hitting the rope it names.
+class ShippedLevel : public ::testing::TestWithParam<int> {};
+
+TEST_P(ShippedLevel, IsWonWithItsRecordedCuts) {
+    const int i = GetParam();
+    const auto levels = IndexLevels();
+    ASSERT_LT(static_cast<size_t>(i), levels.size());
+    const std::string script = Solution(FileName(levels[static_cast<size_t>(i)]));
+    const Ran r = Play({std::to_string(i), "--script", script, "--json", "--trace"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json out = r.Json();
+    EXPECT_EQ(out["file"], levels[static_cast<size_t>(i)]);
+    EXPECT_EQ(out["result"], "won");
+    EXPECT_EQ(out["remainingCharacters"], 0);
+    std::ifstream in(script);
+    const json actions = json::parse(in)["actions"];
+    std::vector<std::string> wanted, cut;
+    for (const auto& a : actions) {
+        const std::string name = a["cut"].get<std::string>();
+        wanted.push_back(name.substr(name.rfind('/') + 1));
+    }
+    for (const auto& e : TraceOf(out, "cut")) cut.push_back(e["rope"].get<std::string>());
+    EXPECT_EQ(cut, wanted);
+    EXPECT_EQ(out["movesUsed"], static_cast<int>(wanted.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Index, ShippedLevel, ::testing::Range(0, 13));
+
+TEST(DangleCheck, EveryShippedLevelPasses) {
+    const Ran r = Check({});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("13 levels, 0 problems"), std::string::npos) << r.err;
+}
+
+TEST(DanglePlay, AWinField2Field) {
+    const Ran r = Play({"0", "--script", Solution("001_first_cut.json"), "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json out = r.Json();
+    EXPECT_EQ(out["level"], "Level_001");
+    EXPECT_EQ(out["file"], "levels/001_first_cut.json");
+    EXPECT_EQ(out["seed"], 0);
+    EXPECT_EQ(out["result"], "won");
+    EXPECT_EQ(out["movesUsed"], 3);
+    EXPECT_EQ(out["remainingMoves"], 2);
+    EXPECT_EQ(out["remainingCharacters"], 0);
+    EXPECT_GT(out["seconds"].get<double>(), 3.0);
+    EXPECT_LT(out["seconds"].get<double>(), 12.0);
+    EXPECT_EQ(Events(out), (std::vector<std::string>{"Design FirstOpen", "Design Open 2", "LevelStarted Level_001",
+                                                     "LevelFinished Level_001 success", "Design Moves:Used:Level_001 3",
+                                                     "Design Time:Level_001"}));
+    const json& time = out["analytics"][5];
+    EXPECT_NEAR(time["value"].get<double>(), out["seconds"].get<double>(), 0.05) << "loaded at the start of the run";
+    EXPECT_EQ(out["store"], (json{{"IsLaunchingFirstTime", 0}, {"Open", 2}, {"dummyLvl", 1}, {"lvl", 1}}))
+        << "the win advanced both counters";
+    EXPECT_FALSE(out.contains("trace"));
+}
+
+TEST(DanglePlay, ALossByFullSlots) {
+    TempDir dir("full");
+    const std::string script = dir.Write("full.json", R"({"actions": [
+        {"at": 1.0, "cut": "Runtime Rope 0"}, {"at": 1.6, "cut": "Runtime Rope 1"}, {"at": 2.2, "cut": "Runtime Rope 2"},
+        {"at": 2.8, "cut": "Runtime Rope 4"}, {"at": 3.4, "cut": "Runtime Rope 3"}]})");
+    const Ran r = Play({"9", "--script", script, "--json", "--trace"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json out = r.Json();
+    EXPECT_EQ(out["level"], "Level_010");
+    EXPECT_EQ(out["result"], "lost_full");
+    EXPECT_EQ(out["movesUsed"], 5);
+    EXPECT_EQ(out["remainingMoves"], 5);
+    EXPECT_EQ(out["remainingCharacters"], 9);
+    EXPECT_EQ(Events(out), (std::vector<std::string>{"Design FirstOpen", "Design Open 2", "LevelStarted Level_010",
+                                                     "LevelFinished Level_010 failure", "Design Fail:Due2Full:Level_010"}));
+    EXPECT_EQ(out["store"]["lvl"], 9) << "a loss moves nothing on";
+    EXPECT_EQ(out["store"]["dummyLvl"], 9);
+    const auto placements = TraceOf(out, "placement");
+    ASSERT_EQ(placements.size(), 5u);
+    EXPECT_EQ(placements.back()["row"], (json{"Red", "Red", "Green", "Green", "Blue"}));
+    EXPECT_TRUE(placements.back()["gameOver"].get<bool>());
+    ASSERT_EQ(TraceOf(out, "gameOver").size(), 1u);
+    EXPECT_EQ(TraceOf(out, "gameOver")[0]["reason"], "full");
+    EXPECT_EQ(TraceOf(out, "ending").back()["result"], "lost_full");
+    EXPECT_NEAR(TraceOf(out, "ending")[0]["t"].get<double>() - TraceOf(out, "gameOver")[0]["t"].get<double>(), 1.0, 0.02)
+        << "the panel a second after the row filled";
+}
+
+TEST(DanglePlay, ALossByMoves) {
+    TempDir dir("moves");
+    const std::string script = dir.Write("moves.json", R"({"actions": [
+        {"at": 1.0, "cut": "Bridge"}, {"at": 1.6, "cut": "Rope 0"}, {"at": 3.2, "cut": "Rope 1"}]})");
+    const Ran r = Play({"10", "--script", script, "--json", "--trace"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json out = r.Json();
+    EXPECT_EQ(out["level"], "Level_011");
+    EXPECT_EQ(out["result"], "lost_moves");
+    EXPECT_EQ(out["movesUsed"], 3);
+    EXPECT_EQ(out["remainingMoves"], 0);
+    EXPECT_EQ(out["remainingCharacters"], 3);
+    EXPECT_EQ(Events(out), (std::vector<std::string>{"Design FirstOpen", "Design Open 2", "LevelStarted Level_011",
+                                                     "LevelFinished Level_011 failure", "Design Fail:Due2Moves:Level_011"}));
+    EXPECT_EQ(TraceOf(out, "merge").size(), 6u) << "what the last cut freed merged, three were never cut free";
+    const double lastCut = TraceOf(out, "cut").back()["t"].get<double>();
+    EXPECT_GT(TraceOf(out, "gameOver")[0]["t"].get<double>(), lastCut + 2.0);
+}
+
+TEST(DanglePlay, TheLastMoveFreesCharactersThatMergeInTimeAndWin) {
+    const Ran r = Play({"10", "--script", Solution("011_tight_budget.json"), "--json", "--trace"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json out = r.Json();
+    EXPECT_EQ(out["result"], "won");
+    EXPECT_EQ(out["remainingMoves"], 0) << "the win came with the last move";
+    EXPECT_TRUE(TraceOf(out, "gameOver").empty());
+    for (const auto& e : Events(out)) EXPECT_EQ(e.find("Fail"), std::string::npos) << e;
+    const double lastCut = TraceOf(out, "cut").back()["t"].get<double>();
+    EXPECT_LT(TraceOf(out, "merge").back()["t"].get<double>(), lastCut + 2.0) << "before the out-of-moves check";
+}
+
+TEST(DanglePlay, TheFirstCutReleasesFromBothPipes) {
+    const Ran r = Play({"11", "--script", Solution("012_two_pipes.json"), "--json", "--trace"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json out = r.Json();
+    const auto& trace = out["trace"];
+    ASSERT_GE(trace.size(), 3u);
+    EXPECT_EQ(trace[0]["event"], "cut");
+    EXPECT_EQ(trace[0]["rope"], "Rope 1");
+    std::vector<std::string> released;
+    for (size_t i = 1; i < trace.size() && trace[i]["event"] != "cut"; ++i)
+        if (trace[i]["event"] == "release") {
+            EXPECT_EQ(trace[i]["t"], trace[0]["t"]);
+            released.push_back(trace[i]["pipe"].get<std::string>() + " " + trace[i]["colour"].get<std::string>());
+        }
+    EXPECT_EQ(released, (std::vector<std::string>{"Pipe 1 Red", "Pipe 2 Blue"}));
+    // The second cut, of a Pipe_1 rope, releases from Pipe 1 only.
+    std::vector<std::string> second;
+    int cuts = 0;
+    for (const auto& e : trace) {
+        if (e["event"] == "cut" && ++cuts > 2) break;
+        if (cuts == 2 && e["event"] == "release") second.push_back(e["pipe"].get<std::string>());
+    }
+    EXPECT_EQ(second, (std::vector<std::string>{"Pipe 1"}));
+    EXPECT_EQ(out["result"], "won");
+}
+
+TEST(DanglePlay, TheSameLevelScriptAndSeedPrintTheSameOutput) {
+    const std::vector<std::string> args = {"12", "--script", Solution("013_everything.json"), "--json", "--trace", "--seed", "5"};
+    const Ran a = Play(args);
+    const Ran b = Play(args);
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(a.Json()["seed"], 5);
+    const Ran line1 = Play({"12", "--script", Solution("013_everything.json")});
+    const Ran line2 = Play({"12", "--script", Solution("013_everything.json")});
+    EXPECT_EQ(line1.out, line2.out);
+    EXPECT_EQ(line1.out, "Level_013 (levels/013_everything.json): won after " +
+                             line1.out.substr(line1.out.find("after ") + 6, line1.out.find(" s,") - line1.out.find("after ") - 6) +
+                             " s, 7 of 9 moves used, 0 characters left (seed 0)\n");
+}
+
+TEST(DanglePlay, WithoutAScriptTheRunEndsUndecidedAtMaxSeconds) {
+    const Ran r = Play({"3", "--max-seconds", "2", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json out = r.Json();
+    EXPECT_EQ(out["result"], "undecided");
+    EXPECT_NEAR(out["seconds"].get<double>(), 2.0, 0.02);
+    EXPECT_EQ(out["movesUsed"], 0);
+}
+
+TEST(DanglePlay, TheDataDirectoryKeepsTheStoreAndTheAnalytics) {
+    TempDir dir("data");
+    const std::string data = (dir.path / "data").string();
+    const Ran first = Play({"0", "--script", Solution("001_first_cut.json"), "--json", "--data-dir", data});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const Ran second = Play({"levels/002_two_colours.json", "--json", "--max-seconds", "1", "--data-dir", data});
+    ASSERT_EQ(second.status, 0) << second.err;
+    const json out = second.Json();
+    EXPECT_EQ(out["store"]["Open"], 3) << "the second launch";
+    EXPECT_EQ(Events(out)[0], "Design Open 3");
+    EXPECT_EQ(out["level"], "Level_002");
+    std::ifstream lines(dir.path / "data" / "analytics.jsonl");
+    int n = 0;
+    for (std::string l; std::getline(lines, l);) ++n;
+    EXPECT_EQ(n, 6 + 2) << "both runs' events";
+}
+
+TEST(DanglePlay, ALevelFileOutsideTheIndexIsPlayedAfterTheListedLevels) {
+    TempDir dir("content");
+    std::filesystem::copy(CONTENT, dir.path / "content", std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(dir.path / "content/levels/002_two_colours.json", dir.path / "content/levels/extra.json");
+    const Ran r = Play({(dir.path / "content/levels/extra.json").string(), "--content", (dir.path / "content").string(),
+                        "--json", "--max-seconds", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.Json()["file"], "levels/extra.json");
+    EXPECT_EQ(r.Json()["level"], "Level_014");
+    EXPECT_EQ(r.Json()["store"]["lvl"], 13);
+}
+
+// Bad input: exit 2 and one line naming the file and the problem.
+struct Bad {
+    const char* name;
+    std::vector<std::string> args;
+    std::string script;  // written to a file given with --script when not empty
+    std::string message; // a part of the line
+};
+
+class BadInput : public ::testing::TestWithParam<Bad> {};
+
+TEST_P(BadInput, ExitsTwoWithOneLine) {
+    const Bad& b = GetParam();
+    TempDir dir("bad");
+    std::vector<std::string> args = b.args;
+    if (!b.script.empty()) {
+        args.push_back("--script");
+        args.push_back(dir.Write("script.json", b.script));
+    }
+    const Ran r = Play(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find(b.message), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadInput,
+    ::testing::Values(
+        Bad{"IndexPastTheEnd", {"99"}, "", "99: no such level: levels/index.json lists 13 levels (0 to 12)"},
+        Bad{"NoSuchFile", {"levels/nope.json"}, "", "levels/nope.json: no such level file"},
+        Bad{"FileOutsideTheContent", {"/etc/hostname"}, "", "lies outside the content root"},
+        Bad{"UnreadableScript", {"0", "--script", "/nonexistent/script.json"}, "", "/nonexistent/script.json: cannot be read"},
+        Bad{"ScriptNotJson", {"0"}, "{actions: [", "script.json: not JSON"},
+        Bad{"ScriptWithoutActions", {"0"}, R"({"moves": []})", "script.json: /moves: unknown key"},
+        Bad{"ActionWithoutTime", {"0"}, R"({"actions": [{"cut": "Rope 0"}]})", "script.json: /actions/0/at: missing"},
+        Bad{"UnknownRope", {"0"}, R"({"actions": [{"at": 1, "cut": "Rope 9"}]})",
+            "script.json: /actions/0/cut: no rope named \"Rope 9\" in levels/001_first_cut.json"},
+        Bad{"ActionBeforeTheFirstFrame", {"0"}, R"({"actions": [{"at": -0.5, "cut": "Rope 0"}]})",
+            "script.json: /actions/0/at: action in the past"},
+        Bad{"ActionBeforeThePreviousEnds", {"0"},
+            R"({"actions": [{"at": 2, "cut": "Rope 0"}, {"at": 1, "cut": "Rope 1"}]})",
+            "script.json: /actions/1/at: action in the past: it begins at 1 s, before the previous action ends at 2.1 s"},
+        Bad{"SwipeWithoutTarget", {"0"}, R"({"actions": [{"at": 1, "swipe": {"from": [0, 0]}}]})",
+            "script.json: /actions/0/swipe/to: expected [x, y]"},
+        Bad{"SwipeInAnUnknownSpace", {"0"},
+            R"({"actions": [{"at": 1, "swipe": {"from": [0, 0], "to": [1, 1], "space": "sky"}}]})",
+            "script.json: /actions/0/swipe/space: expected \"world\" or \"screen\""},
+        Bad{"BadSeed", {"0", "--seed", "many"}, "", "--seed"},
+        Bad{"BadMaxSeconds", {"0", "--max-seconds", "0"}, "", "--max-seconds: expected a number of seconds above 0"}),
+    [](const ::testing::TestParamInfo<Bad>& i) { return std::string(i.param.name); });
+
+TEST(DanglePlay, ASwipeInScreenOrWorldSpaceCutsWhatItCrosses) {
+    TempDir dir("swipe");
+    // Rope 1 of the tutorial hangs at x = 0 from y = 8 to 4; a world swipe across y = 6 cuts it.
+    const std::string world =
+        dir.Write("world.json", R"({"actions": [{"at": 1, "swipe": {"from": [-1, 6], "to": [1, 6], "seconds": 0.2}}]})");
+    const Ran w = Play({"0", "--script", world, "--json", "--trace", "--max-seconds", "3"});
+    ASSERT_EQ(w.status, 0) << w.err;
+    ASSERT_EQ(TraceOf(w.Json(), "cut").size(), 1u);
+    EXPECT_EQ(TraceOf(w.Json(), "cut")[0]["rope"], "Rope 1");
+    // In pixels, the same place of a 540 x 960 screen is about (270, 280).
+    const std::string screen = dir.Write(
+        "screen.json", R"({"actions": [{"at": 1, "swipe": {"from": [230, 280], "to": [310, 280], "space": "screen"}}]})");
+    const Ran s = Play({"0", "--script", screen, "--json", "--trace", "--max-seconds", "3"});
+    ASSERT_EQ(s.status, 0) << s.err;
+    ASSERT_EQ(TraceOf(s.Json(), "cut").size(), 1u);
+    EXPECT_EQ(TraceOf(s.Json(), "cut")[0]["rope"], "Rope 1");
+}
+
+}  // namespace
+}  // namespace dangle::e2e

@@ -1,0 +1,80 @@
+#pragma once
+// Runs a program of the build and collects its exit status and both output streams.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace dangle::e2e {
+
+struct Ran {
+    int status = -1;
+    std::string out;
+    std::string err;
+    nlohmann::json Json() const { return nlohmann::json::parse(out); }
+};
+
+inline std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+inline Ran RunProgram(const std::string& program, const std::vector<std::string>& args) {
+    static int n = 0;
+    const auto errFile =
+        std::filesystem::temp_directory_path() / ("dangle_e2e_err_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
+    std::string cmd = Quote(program);
+    for (const auto& a : args) cmd += " " + Quote(a);
+    cmd += " 2>" + Quote(errFile.string());
+    Ran r;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t got;
+        while ((got = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, got);
+        const int st = ::pclose(p);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+    std::ifstream e(errFile);
+    std::stringstream ss;
+    ss << e.rdbuf();
+    r.err = ss.str();
+    std::error_code ec;
+    std::filesystem::remove(errFile, ec);
+    return r;
+}
+
+inline Ran Play(const std::vector<std::string>& args) { return RunProgram(DANGLE_PLAY_BIN, args); }
+inline Ran Check(const std::vector<std::string>& args) { return RunProgram(DANGLE_CHECK_BIN, args); }
+
+// A directory that is removed with this object.
+struct TempDir {
+    std::filesystem::path path;
+    explicit TempDir(const std::string& name) {
+        static int n = 0;
+        path = std::filesystem::temp_directory_path() /
+               ("dangle_e2e_" + name + "_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string Write(const std::string& rel, const std::string& text) const {
+        std::filesystem::create_directories((path / rel).parent_path());
+        std::ofstream(path / rel) << text;
+        return (path / rel).string();
+    }
+};
+
+inline const std::string CONTENT = DANGLE_CONTENT_DIR;
+inline std::string Solution(const std::string& levelFile) { return CONTENT + "/levels/solutions/" + levelFile; }
+
+}  // namespace dangle::e2e

@@ -106,6 +106,15 @@ std::unique_ptr<AppWindow> AppWindow::Open(const Options& options, std::string& 
         SDL_Quit();
         return nullptr;
     }
+    // Without a display SDL falls back to drawing off screen, where nobody would see the game:
+    // that counts as no display, unless SDL_VIDEODRIVER asks for it by name.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(wanted && driver == wanted)) {
+        problem = "cannot open a window: no display (set DISPLAY, or SDL_VIDEODRIVER=offscreen to draw off screen)";
+        SDL_Quit();
+        return nullptr;
+    }
     std::unique_ptr<AppWindow> w(new AppWindow());
     w->options_ = options;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -135,6 +144,12 @@ std::unique_ptr<AppWindow> AppWindow::Open(const Options& options, std::string& 
         return nullptr;
     }
     SDL_GL_SetSwapInterval(options.vsync && options.frames == 0 ? 1 : 0);
+    {
+        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        Log::Info(std::string("Window: ") + SDL_GetCurrentVideoDriver() + ", OpenGL " + (version ? version : "?") + " on " +
+                  (renderer ? renderer : "?"));
+    }
 
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         Log::Info(std::string("Haptics: no controller support (") + SDL_GetError() + ")");

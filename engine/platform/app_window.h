@@ -15,6 +15,9 @@
 // silent backend, with one line on the log), the rumble haptics device and the browser-opening app
 // info, and restores what was there before when it closes.
 //
+// Without a display (SDL would draw off screen, unseen) Open fails; SDL_VIDEODRIVER=offscreen in
+// the environment allows drawing off screen, for screenshots on machines without a display.
+//
 // Frames run on the wall clock (at most 0.1 s a frame). A run with --frames N runs exactly N frames
 // of 1/60 s, as headless runs do, so that the same scene gives the same picture; with
 // --screenshot FILE the view of the last of them is saved as a PNG.

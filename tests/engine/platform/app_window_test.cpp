@@ -1,0 +1,130 @@
+// The window's command-line options, its refusal without a display, and the rumble device when
+// there is no controller. The window itself is tested under Xvfb (tests/e2e).
+#include "engine/platform/app_window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "engine/platform/sdl_haptics_device.h"
+#include "engine/services/log.h"
+
+namespace dangle {
+namespace {
+
+struct ArgsCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string problem;  // empty: accepted
+    std::vector<std::string> rest;
+    int width, height, frames;
+    std::string screenshot;
+};
+
+void PrintTo(const ArgsCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowArguments : public ::testing::TestWithParam<ArgsCase> {};
+
+TEST_P(WindowArguments, AreTakenOutOrNamedAsWrong) {
+    const ArgsCase& c = GetParam();
+    AppWindow::Options o;
+    std::vector<std::string> args = c.args;
+    const std::string problem = o.TakeArguments(args);
+    if (c.problem.empty()) {
+        EXPECT_EQ(problem, "");
+        EXPECT_EQ(args, c.rest);
+        EXPECT_EQ(o.width, c.width);
+        EXPECT_EQ(o.height, c.height);
+        EXPECT_EQ(o.frames, c.frames);
+        EXPECT_EQ(o.screenshot, c.screenshot);
+    } else {
+        EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
+        EXPECT_EQ(args, c.args) << "nothing is taken out of a command line with a mistake";
+        EXPECT_EQ(o.width, 540);
+        EXPECT_EQ(o.screenshot, "");
+    }
+}
+
+const ArgsCase ARGS[] = {
+    {"none", {"prog", "wire"}, "", {"prog", "wire"}, 540, 960, 0, ""},
+    {"all three, others kept in order",
+     {"prog", "--size", "720x1280", "wire", "--screenshot", "a.png", "--seconds", "3", "--frames", "120"},
+     "", {"prog", "wire", "--seconds", "3"}, 720, 1280, 120, "a.png"},
+    {"with equals signs", {"prog", "--size=1280X720", "--frames=5"}, "", {"prog"}, 1280, 720, 5, ""},
+    {"a screenshot alone waits 60 frames", {"prog", "--screenshot", "b.png"}, "", {"prog"}, 540, 960, 60, "b.png"},
+    {"size without a value", {"prog", "--size"}, "--size needs a value", {}, 0, 0, 0, ""},
+    {"size not WxH", {"prog", "--size", "540"}, "--size: expected WxH", {}, 0, 0, 0, ""},
+    {"size with junk", {"prog", "--size", "540x960px"}, "--size: expected WxH", {}, 0, 0, 0, ""},
+    {"size too small", {"prog", "--size", "10x960"}, "--size: width and height must be between 64 and 16384", {}, 0, 0, 0, ""},
+    {"size negative", {"prog", "--size=-540x960"}, "--size: width and height must be between", {}, 0, 0, 0, ""},
+    {"frames not a number", {"prog", "--frames", "ten"}, "--frames: expected a whole number", {}, 0, 0, 0, ""},
+    {"frames zero", {"prog", "--frames", "0"}, "--frames: expected a whole number", {}, 0, 0, 0, ""},
+    {"frames too many", {"prog", "--frames", "99999999999"}, "--frames: expected a whole number", {}, 0, 0, 0, ""},
+    {"screenshot without a file", {"prog", "--screenshot="}, "--screenshot needs a file name", {}, 0, 0, 0, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowArguments, ::testing::ValuesIn(ARGS), [](const auto& info) {
+    std::string n;
+    for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return n;
+});
+
+TEST(WindowArgumentsHelp, NamesEveryOption) {
+    const std::string help = AppWindow::Options::Help();
+    for (const char* option : {"--size WxH", "--screenshot FILE", "--frames N"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+// Sets an environment variable (or removes it) for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(AppWindowOpen, WithoutADisplayItSaysSo) {
+    ScopedEnv display("DISPLAY", nullptr), wayland("WAYLAND_DISPLAY", nullptr), driver("SDL_VIDEODRIVER", nullptr);
+    ScopedEnv runtime("XDG_RUNTIME_DIR", "/nonexistent");
+    std::string problem;
+    EXPECT_EQ(AppWindow::Open(AppWindow::Options{}, problem), nullptr);
+    EXPECT_NE(problem.find("no display"), std::string::npos) << problem;
+}
+
+TEST(SdlHaptics, StrengthsFollowTheKind) {
+    using R = SdlHapticsDevice::Rumble;
+    const R light = SdlHapticsDevice::RumbleFor(static_cast<int>(HapticKind::LightImpact));
+    const R medium = SdlHapticsDevice::RumbleFor(static_cast<int>(HapticKind::MediumImpact));
+    const R heavy = SdlHapticsDevice::RumbleFor(static_cast<int>(HapticKind::HeavyImpact));
+    EXPECT_LT(light.high, medium.high);
+    EXPECT_LT(medium.high, heavy.high);
+    EXPECT_LT(light.milliseconds, medium.milliseconds);
+    EXPECT_LT(medium.milliseconds, heavy.milliseconds);
+    EXPECT_EQ(SdlHapticsDevice::RumbleFor(static_cast<int>(HapticKind::None)).milliseconds, 0u);
+    EXPECT_EQ(SdlHapticsDevice::RumbleFor(99).milliseconds, medium.milliseconds) << "unknown kinds play as medium";
+}
+
+TEST(SdlHaptics, WithoutAControllerEachImpulseIsALogLine) {
+    LogCapture log;
+    SdlHapticsDevice device;  // SDL's controller support is not started here: no controller
+    EXPECT_FALSE(device.HasController());
+    device.Play(HapticKind::HeavyImpact);
+    device.Play(HapticKind::MediumImpact);
+    EXPECT_EQ(device.Plays(), (std::vector<int>{6, 5}));
+    EXPECT_EQ(log.Count("Haptic impulse 6"), 1);
+    EXPECT_EQ(log.Count("Haptic impulse 5"), 1);
+}
+
+}  // namespace
+}  // namespace dangle

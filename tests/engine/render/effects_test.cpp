@@ -165,10 +165,9 @@ TEST_F(Trails, ATrailLeftStillFadesAndEnds) {
     EXPECT_NEAR(trail->LifeAt(newest, now + 0.25), 0.5f, 1e-4f);
     EXPECT_NEAR(trail->WidthAt(newest, now + 0.25), 0.5f * trail->startWidth, 1e-4f);
     EXPECT_NEAR(trail->ColorAt(newest, now + 0.25).a, 0.5f, 1e-4f);
-    driver.RunFor(0.55f);  // at rest: nothing new is laid
-    EXPECT_TRUE(trail->Points().empty());
-    driver.Step();
-    EXPECT_TRUE(mover->IsDestroyed() || mover->IsDestroyQueued());
+    const Handle<SceneObject> object(mover);
+    driver.RunFor(0.55f);  // at rest: nothing new is laid; the last point ages out, the object goes
+    EXPECT_EQ(object.Get(), nullptr);
 }
 
 TEST_F(Trails, NotEmittingLaysNothing) {

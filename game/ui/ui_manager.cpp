@@ -7,9 +7,15 @@
 #include "game/core/store_wrapper.h"
 #include "game/level/level_manager.h"
 #include "game/level/level_view.h"
+#include "engine/physics3d/collider_3d.h"
+#include "engine/render/trail_renderer.h"
+#include "game/ui/cutout_mask_ui.h"
 #include "game/ui/haptic_feedback_controller.h"
 #include "game/ui/pumping_effect.h"
 #include "game/ui/sound_manager.h"
+#include "game/ui/swipe_hint_animation.h"
+#include "game/ui/touch_control.h"
+#include "game/ui/tutorial_script.h"
 
 namespace dangle {
 namespace {
@@ -138,12 +144,21 @@ void RegisterUiManagerTypes() {
     TypeRegistry::Register<UIManager>();
     TypeRegistry::Register<PumpingEffect>();
     TypeRegistry::Register<SettingView>();
+    TypeRegistry::Register<CutoutMaskUI>();
+    TypeRegistry::Register<SwipeHintAnimation>();
+    TypeRegistry::Register<TutorialScript>();
+    TypeRegistry::Register<TouchControl>();
+    TypeRegistry::Register<DestroyTrail>();
+    // What the swipe trail's templates are made of.
+    TypeRegistry::Register<BoxCollider3D>();
+    TypeRegistry::Register<TrailRenderer>();
     ButtonMethods::Register<UIManager>("LoadNextLevel", &UIManager::LoadNextLevel);
     ButtonMethods::Register<UIManager>("ResetLevel", &UIManager::ResetLevel);
     ButtonMethods::Register<UIManager>("GoToNextLevelInstant", &UIManager::GoToNextLevelInstant);
     ButtonMethods::Register<UIManager>("OnSettingBtnClicked", &UIManager::OnSettingBtnClicked);
     ButtonMethods::Register<UIManager>("HideTutorial", &UIManager::HideTutorial);
     ButtonMethods::Register<SettingView>("OnCloseBtnClicked", &SettingView::OnCloseBtnClicked);
+    ButtonMethods::Register<SettingView>("OpenPrivacyPopup", &SettingView::OpenPrivacyPopup);
 }
 
 }  // namespace dangle

@@ -97,8 +97,10 @@ private:
     static void Show(const Handle<SceneObject>& panel, bool show);
 };
 
-// Registers the UI manager, the pumping effect, the settings pop-up, their button operations and
-// the toolkit's own types with the content loader (safe to call again).
+// Registers the UI manager, the pumping effect, the settings pop-up, the cut-out image, the
+// tutorial and its hint's hand, the swipe trail (TouchControl, DestroyTrail, and the collider and
+// trail renderer its templates use), their button operations and the toolkit's own types with the
+// content loader (safe to call again).
 void RegisterUiManagerTypes();
 
 }  // namespace dangle

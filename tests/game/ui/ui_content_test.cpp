@@ -9,6 +9,7 @@
 #include "engine/scene/layers.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_event_system.h"
+#include "game/ui/swipe_hint_animation.h"
 #include "tests/game/ui/ui_world.h"
 
 namespace dangle::testing_ui {
@@ -102,7 +103,7 @@ TEST_F(UiContent, SettingsButtonOpensPopupsThatClose) {
     Start(3);
     TapButton("Gameplay Panel/Settings Button");
     EXPECT_EQ(Popups(), 1u);
-    driver.RunFor(0.2f);
+    driver.RunFor(0.5f);  // past the entry animation, which blocks the pop-up's controls
     // The new pop-up lies on top of the overlay: the settings button under it is out of reach.
     EXPECT_EQ(scene.System<UiEventSystem>().ButtonAt(CentreOf("Gameplay Panel/Settings Button")), nullptr);
     SettingView* popup = nullptr;
@@ -111,10 +112,11 @@ TEST_F(UiContent, SettingsButtonOpensPopupsThatClose) {
     const glm::vec2 close =
         popup->Object().FindChild("Layout/Close Button")->Get<RectTransform>()->ScreenRect().Center();
     Tap(close);
-    Frames(1);
+    EXPECT_EQ(Popups(), 1u) << "it animates out first";
+    driver.RunFor(0.5f);
     EXPECT_EQ(Popups(), 0u);
     TapButton("Gameplay Panel/Settings Button");
-    driver.RunFor(0.2f);
+    driver.RunFor(0.5f);
     ui->OnSettingBtnClicked();
     EXPECT_EQ(Popups(), 2u);
 }
@@ -149,6 +151,45 @@ TEST_F(UiContent, EndingPanelButtonsDriveTheLevelManager) {
     EXPECT_EQ(Shown(), "Level 0");
     TapButton("Gameplay Panel/Retry Button");
     EXPECT_EQ(Shown(), "Level 0");
+}
+
+TEST_F(UiContent, SwipeHintDarkensAllButTheSpotlightWhereTheSwipeStarts) {
+    Start(3);
+    SceneObject* hint = ui->tutorialObject0.Get();
+    const glm::vec2 spotlight = CentreOf("Tutorial Hint 0/Spotlight");
+    const glm::vec2 field{270, 800};  // low on the play field, outside the spotlight
+    EXPECT_FALSE(OverUi(spotlight));
+    EXPECT_FALSE(OverUi(field));
+    hint->SetActive(true);
+    EXPECT_FALSE(OverUi(spotlight)) << "a press on the ropes in the spotlight starts a swipe";
+    EXPECT_TRUE(OverUi(field)) << "the darkened rest catches the pointer";
+    EXPECT_TRUE(OverUi({5, 5}));
+    ui->HideTutorial();
+    EXPECT_FALSE(OverUi(field));
+}
+
+TEST_F(UiContent, SwipeHintHandSlidesAcrossTheSpotlightAndRestsHidden) {
+    Start(3);
+    SceneObject* hand = root->FindChild("Tutorial Hint 0/Hand");
+    ASSERT_NE(hand, nullptr);
+    const auto* motion = hand->Get<SwipeHintAnimation>();
+    ASSERT_NE(motion, nullptr);
+    const UiRect spot = root->FindChild("Tutorial Hint 0/Spotlight")->Get<RectTransform>()->CanvasRect();
+    ui->tutorialObject0->SetActive(true);
+    const UiRect start = hand->Get<RectTransform>()->CanvasRect();
+    std::vector<float> xs;
+    float maxAlpha = 0.0f;
+    for (int i = 0; i < 90; ++i) {  // 1.5 s: one move and part of the rest
+        Frames(1);
+        const UiRect r = hand->Get<RectTransform>()->CanvasRect();
+        EXPECT_TRUE(spot.Contains(r.Center())) << "frame " << i;
+        xs.push_back(r.Center().x);
+        maxAlpha = std::max(maxAlpha, hand->Get<UiImage>()->color.a);
+    }
+    EXPECT_FLOAT_EQ(maxAlpha, 1.0f);
+    EXPECT_GT(*std::max_element(xs.begin(), xs.end()) - start.Center().x, 500.0f) << "it crosses the three ropes";
+    EXPECT_EQ(hand->Get<UiImage>()->color.a, 0.0f) << "resting after the move";
+    EXPECT_FALSE(hand->Get<UiImage>()->raycastTarget);
 }
 
 }  // namespace

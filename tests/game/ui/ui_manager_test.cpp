@@ -220,7 +220,7 @@ TEST_F(UiWorld, EverySettingsPressMakesANewPopupBesideTheTemplate) {
     EXPECT_FALSE(tpl->Object().Active());
     EXPECT_EQ(journal.entries, (Strings{"haptic 5 [G]", "sound tap [G]", "haptic 5 [G]", "sound tap [G]"}));
     popups[0]->OnCloseBtnClicked();
-    Frames(1);
+    driver.RunFor(0.5f);  // the exit animation
     EXPECT_EQ(root->FindAllInTree<SettingView>(true).size(), 2u);  // the template and one pop-up
 }
 

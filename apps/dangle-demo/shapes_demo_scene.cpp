@@ -1,6 +1,7 @@
 #include "shapes_demo_scene.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include <glm/gtc/constants.hpp>
@@ -49,11 +50,15 @@ protected:
 // The 2D part of the showcase: a title panel, a checkered image and a row of slots.
 class ShapesOverlay : public Component {
     DANGLE_COMPONENT(ShapesOverlay)
+public:
+    float blur = 0.0f;
+
 protected:
     void OnLateFrame() override {
         Renderer* renderer = GetScene()->GetSystem<Renderer>();
         std::shared_ptr<Font> font = Font::Default();
         if (!renderer) return;
+        renderer->settings.sceneBlur = blur;
         using L = ShapesDemoLayout;
         DrawList2D& ui = renderer->Overlay();
         ui.RoundedRect(L::PANEL_MIN, L::PANEL_MAX, L::PANEL, 30.0f);
@@ -138,7 +143,20 @@ void ShapesDemoScene::Build(Scene& scene) {
     comet->GetTransform().SetPosition(orbit->centre + glm::vec3(orbit->radius.x, 0, 0));
 
     scene.System<DebugLines>().enabled = true;
-    scene.CreateObject("Overlay")->Add<ShapesOverlay>();
+    scene.CreateObject("Overlay")->Add<ShapesOverlay>()->blur = blur_;
+}
+
+std::string ShapesDemoScene::Configure(const std::vector<std::string>& args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--blur") return "unexpected argument \"" + args[i] + "\"";
+        if (i + 1 >= args.size()) return "--blur needs a number of pixels";
+        char* end = nullptr;
+        const float v = std::strtof(args[++i].c_str(), &end);
+        if (args[i].empty() || *end != '\0' || !(v >= 0.0f && v <= 100.0f))
+            return "--blur: expected pixels from 0 to 100, got \"" + args[i] + "\"";
+        blur_ = v;
+    }
+    return {};
 }
 
 std::string ShapesDemoScene::Figures() const {

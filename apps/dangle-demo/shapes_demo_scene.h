@@ -3,6 +3,8 @@
 // and 2D panels with text, under a camera 10 units in front of the x-y plane. The window test
 // looks for these colours at these places.
 #include <array>
+#include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -38,13 +40,16 @@ struct ShapesDemoLayout {
     }
 };
 
+// `--blur SIGMA` blurs the scene under the panels, as behind a pop-up (SIGMA in pixels).
 class ShapesDemoScene : public DemoScene {
 public:
+    std::string Configure(const std::vector<std::string>& args) override;
     void Build(Scene& scene) override;
     std::string Figures() const override;
 
 private:
     Scene* scene_ = nullptr;
+    float blur_ = 0.0f;
 };
 
 }  // namespace dangle

@@ -148,6 +148,41 @@ void main() {
 }
 )";
 
+// A triangle that covers the view, made from the vertex number alone.
+constexpr const char* FULLSCREEN_VS = R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// One direction of a separable Gaussian blur: 13 taps `uStep` apart, a sigma of 3 taps.
+constexpr const char* BLUR_FS = R"(
+in vec2 vUv;
+uniform sampler2D uTexture;
+uniform vec2 uStep;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    vec4 sum = vec4(0.0);
+    float total = 0.0;
+    for (int i = -6; i <= 6; ++i) {
+        float w = exp(-float(i * i) / 18.0);
+        sum += texture(uTexture, vUv + uStep * float(i)) * w;
+        total += w;
+    }
+    fragColor = sum / total;
+}
+)";
+
+constexpr const char* COPY_FS = R"(
+in vec2 vUv;
+uniform sampler2D uTexture;
+layout(location = 0) out vec4 fragColor;
+void main() { fragColor = vec4(texture(uTexture, vUv).rgb, 1.0); }
+)";
+
 GLuint Compile(GLenum type, const char* body) {
     const GLuint s = glCreateShader(type);
     const char* parts[2] = {SHADER_PRELUDE, body};
@@ -239,7 +274,12 @@ struct Renderer::Impl {
             cameraPos, texture;
     };
 
-    GLuint meshProgram = 0, overlayProgram = 0;
+    GLuint meshProgram = 0, overlayProgram = 0, blurProgram = 0, copyProgram = 0;
+    GLint blurStep = -1, blurTexture = -1, copyTexture = -1;
+    GLuint emptyVao = 0;
+    // The blur: two textures at half the view's size.
+    GLuint blurFbo[2] = {0, 0}, blurTex[2] = {0, 0};
+    glm::ivec2 blurSize{0};
     MeshUniforms mu{};
     GLint overlayViewSize = -1, overlayTexture = -1, overlayTextEdge = -1;
     GLuint streamVao = 0, streamVbo = 0;
@@ -266,6 +306,8 @@ struct Renderer::Impl {
     MeshEntry* Upload(const std::shared_ptr<Mesh>& mesh, bool dynamic, uint64_t version, Stats& stats);
     GLuint Texture(const ImageRef& image, Stats& stats);
     void DrawStream(GLenum mode, Stats& stats);
+    void BlurView(float sigma, Stats& stats);
+    void ReleaseBlur();
     void SweepCaches();
 };
 
@@ -287,6 +329,67 @@ void Renderer::Impl::Release() {
     glDeleteBuffers(1, &overlayVbo);
     glDeleteBuffers(1, &overlayIbo);
     glDeleteTextures(1, &white);
+    glDeleteProgram(blurProgram);
+    glDeleteProgram(copyProgram);
+    glDeleteVertexArrays(1, &emptyVao);
+    ReleaseBlur();
+}
+
+void Renderer::Impl::ReleaseBlur() {
+    glDeleteFramebuffers(2, blurFbo);
+    glDeleteTextures(2, blurTex);
+    blurFbo[0] = blurFbo[1] = blurTex[0] = blurTex[1] = 0;
+    blurSize = glm::ivec2(0);
+}
+
+// Blurs the view in place: down to half size, a horizontal and a vertical pass, back up.
+void Renderer::Impl::BlurView(float sigma, Stats& stats) {
+    const glm::ivec2 half = glm::max(size / 2, glm::ivec2(1));
+    if (half != blurSize) {
+        ReleaseBlur();
+        blurSize = half;
+        glGenTextures(2, blurTex);
+        glGenFramebuffers(2, blurFbo);
+        for (int i = 0; i < 2; ++i) {
+            glBindTexture(GL_TEXTURE_2D, blurTex[i]);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, half.x, half.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glBindFramebuffer(GL_FRAMEBUFFER, blurFbo[i]);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, blurTex[i], 0);
+        }
+    }
+    glDisable(GL_BLEND);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, viewFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blurFbo[0]);
+    glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, half.x, half.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindVertexArray(emptyVao);
+    glUseProgram(blurProgram);
+    glUniform1i(blurTexture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glViewport(0, 0, half.x, half.y);
+    // sigma is in view pixels; at half size it is half as many texels, and the kernel's sigma is
+    // three taps.
+    const float step = std::max(sigma * 0.5f / 3.0f, 0.0f);
+    for (int pass = 0; pass < 2; ++pass) {
+        glBindFramebuffer(GL_FRAMEBUFFER, blurFbo[1 - pass]);
+        glBindTexture(GL_TEXTURE_2D, blurTex[pass]);
+        if (pass == 0) glUniform2f(blurStep, step / static_cast<float>(half.x), 0.0f);
+        else glUniform2f(blurStep, 0.0f, step / static_cast<float>(half.y));
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats.drawCalls;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, viewFbo);
+    glViewport(0, 0, size.x, size.y);
+    glUseProgram(copyProgram);
+    glUniform1i(copyTexture, 0);
+    glBindTexture(GL_TEXTURE_2D, blurTex[0]);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    glBindVertexArray(0);
+    glEnable(GL_BLEND);
 }
 
 void Renderer::Impl::ReleaseTargets() {
@@ -496,6 +599,12 @@ Renderer::Renderer(Scene& scene) : scene_(scene), impl_(std::make_unique<Impl>()
     Impl& r = *impl_;
     r.meshProgram = Link(MESH_VS, MESH_FS);
     r.overlayProgram = Link(OVERLAY_VS, OVERLAY_FS);
+    r.blurProgram = Link(FULLSCREEN_VS, BLUR_FS);
+    r.copyProgram = Link(FULLSCREEN_VS, COPY_FS);
+    r.blurStep = glGetUniformLocation(r.blurProgram, "uStep");
+    r.blurTexture = glGetUniformLocation(r.blurProgram, "uTexture");
+    r.copyTexture = glGetUniformLocation(r.copyProgram, "uTexture");
+    glGenVertexArrays(1, &r.emptyVao);
     const GLuint p = r.meshProgram;
     r.mu = {glGetUniformLocation(p, "uModel"),      glGetUniformLocation(p, "uViewProj"),
             glGetUniformLocation(p, "uNormalMatrix"), glGetUniformLocation(p, "uColor"),
@@ -761,6 +870,7 @@ void Renderer::Draw() {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, r.sceneFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, r.viewFbo);
     glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (settings.sceneBlur > 0.0f) r.BlurView(settings.sceneBlur, stats_);
 
     // 4. The 2D overlay.
     glBindFramebuffer(GL_FRAMEBUFFER, r.viewFbo);

@@ -8,6 +8,7 @@
 //      first; then transparent ones, farthest first), lit by the scene's DirectionalLight (or the
 //      settings' light) and the ambient light, with depth and back faces culled;
 //   3. trails, particles, and the DebugLines over everything;
+//   (the scene is then blurred when settings.sceneBlur is above 0: the backdrop of a pop-up);
 //   4. the 2D overlay (Overlay(), cleared after every frame) in pixels of the view;
 // and then shows the view on the window's drawable, letterboxed by SetOutput's rectangle with bars
 // of settings.barColor around it.
@@ -42,6 +43,9 @@ public:
         glm::vec3 lightDirection{0.35f, -0.75f, 0.55f};
         Color barColor{0.0f, 0.0f, 0.0f, 1.0f};
         int samples = 4;  // multisampling of the scene; 1 for none
+        // Blur of the drawn scene under the overlay: the Gaussian's sigma in view pixels, 0 for
+        // none. The overlay itself stays sharp.
+        float sceneBlur = 0.0f;
     };
     struct Stats {
         int drawCalls = 0;

@@ -2,6 +2,8 @@
 // expected colours in the expected places. Skipped, with a message, where xvfb-run is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -231,6 +233,31 @@ TEST_F(ShapesShot, ThePanelCarriesWhiteTextAndTheSlotsTheirColours) {
         EXPECT_NEAR(c.g, want.g, 0.02f) << "slot " << i << " " << Describe(c);
         EXPECT_NEAR(c.b, want.b, 0.02f) << "slot " << i << " " << Describe(c);
     }
+}
+
+// The steepest change of brightness between neighbours along a row.
+float Steepest(const Image& img, int y, int x0, int x1) {
+    float best = 0.0f;
+    for (int x = x0; x < x1; ++x) best = std::max(best, std::abs(Luma(img.At(x + 1, y)) - Luma(img.At(x, y))));
+    return best;
+}
+
+TEST_F(ShapesShot, ABlurredSceneLeavesThePanelsSharp) {
+    const DemoRun blurred = Demo("shapes --blur 12 --frames 30", "blurred.png");
+    ASSERT_EQ(blurred.code, 0) << blurred.output;
+    using L = ShapesDemoLayout;
+    // Across the cylinder's left edge: a sharp step becomes a slope.
+    const glm::ivec2 c = Pixel(L::CYLINDER);
+    EXPECT_GT(Steepest(Shot(), c.y, c.x - 90, c.x), 0.15f);
+    EXPECT_LT(Steepest(blurred.shot, c.y, c.x - 90, c.x), 0.05f);
+    // The colours stay where they were.
+    const Color middle = blurred.shot.At(c.x, c.y);
+    EXPECT_GT(middle.b, middle.r + 0.15f) << Describe(middle);
+    // The overlay is drawn after the blur: its edges stay as sharp as without.
+    const int slotEdgeY = static_cast<int>(L::SLOT_TOP + 0.5f * L::SLOT_SIZE);
+    const int slotX = static_cast<int>(L::SlotMin(3).x);
+    EXPECT_NEAR(Steepest(blurred.shot, slotEdgeY, slotX - 10, slotX + 10), Steepest(Shot(), slotEdgeY, slotX - 10, slotX + 10),
+                0.02f);
 }
 
 TEST_F(ShapesShot, TheSameFramesGiveTheSamePicture) {

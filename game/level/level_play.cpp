@@ -32,6 +32,18 @@ nlohmann::ordered_json RowNames(const GameLogic::CharacterList& row) {
 
 }  // namespace
 
+void LevelView::TracePlacement(const CharacterViewForBlocks& character, const GameLogic::Output& output) const {
+    if (!LevelTrace::Enabled()) return;
+    const CharacterViewForBlocks* merged = output.mergedItems.empty() ? nullptr : output.mergedItems.front().Get();
+    LevelTrace::Emit("placement", {{"object", CaughtName(character)},
+                                   {"index", output.index},
+                                   {"row", RowNames(output.afterAddList)},
+                                   {"merged", merged ? nlohmann::ordered_json(ColorName(merged->characterColorType))
+                                                     : nlohmann::ordered_json(nullptr)},
+                                   {"gameOver", output.isGameOver}});
+}
+
+
 // ---- a cut ------------------------------------------------------------------------------------------
 
 void LevelView::OnRopeCut(Rope& r, glm::vec3 pos) {
@@ -87,16 +99,6 @@ void LevelView::OnObjectDrop(SceneObject* go) {
 #ifdef DANGLE_DEBUG_BUILD
     Log::Info("::: " + output.ToJson().dump(4));
 #endif
-    if (LevelTrace::Enabled()) {
-        const CharacterViewForBlocks* merged = output.mergedItems.empty() ? nullptr : output.mergedItems.front().Get();
-        LevelTrace::Emit("placement", {{"object", name},
-                                       {"index", output.index},
-                                       {"row", RowNames(output.afterAddList)},
-                                       {"merged", merged ? nlohmann::ordered_json(ColorName(merged->characterColorType))
-                                                         : nlohmann::ordered_json(nullptr)},
-                                       {"gameOver", output.isGameOver}});
-    }
-
     gameLogic->charactersInQueue.emplace_back(character);
     if (gameLogic->charactersInQueue.size() == 1) {
         gameLogic->AddObjToMergeArea(*gameLogic->charactersInQueue[0]);

@@ -7,7 +7,7 @@
 //   "cut"        {"rope": name}
 //   "caught"     {"object": name, "colour": colour name}
 //   "placement"  {"object", "index", "row": [colour names, hidden ones as "Hidden(<colour>)"],
-//                 "merged": colour name or null, "gameOver": bool}  (the predicted placement)
+//                 "merged": colour name or null, "gameOver": bool}  (as the merge area decides it)
 //   "reveal"     {"object", "colour", "where": "falling" | "slot"}
 //   "merge"      {"object", "colour"}
 //   "drop"       {"object"}  (a character that no longer hangs from an anchor)

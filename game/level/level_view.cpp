@@ -78,6 +78,7 @@ void LevelView::SetUp() {
     remainingMoves = totalMoves;
     gameLogic = std::make_unique<GameLogic>();
     gameLogic->blocks = blocksArray;
+    gameLogic->onPlacement = [this](const CharacterViewForBlocks& c, const GameLogic::Output& o) { TracePlacement(c, o); };
     totalCharacters = 0;
     for (const auto& h : blocksArray)
         if (Blocks* b = h.Get()) {

@@ -143,6 +143,7 @@ private:
     void ShowMergeEffect(glm::vec3 at);
     void ShowWinEffect();
     void Decide(Result r);
+    void TracePlacement(const CharacterViewForBlocks& character, const GameLogic::Output& output) const;
     void SetInput(bool enable);
 
     int remainingCharacters = 0;

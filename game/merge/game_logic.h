@@ -6,6 +6,7 @@
 //
 // One GameLogic per level, owned by the level, which hands it its slots right after creating it.
 // The level reaches it in the order described at `charactersInQueue`.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -80,6 +81,9 @@ public:
     std::vector<Output> dataList;
     // The predicted placement of each landed character, by the id of its component.
     std::map<uint64_t, Output> outputMap;
+    // Told of every placement decision as AddObjToMergeArea makes it (the character, already
+    // inserted into the row, and the record); for tools that trace play. Empty by default.
+    std::function<void(const CharacterViewForBlocks&, const Output&)> onPlacement;
 
     GameLogic();
     ~GameLogic();

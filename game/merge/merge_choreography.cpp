@@ -89,6 +89,7 @@ void GameLogic::AddObjToMergeArea(CharacterViewForBlocks& c) {
 
     const Output o = GetMatchingIndex(charactersOnBlock, c);
     charactersOnBlock.insert(charactersOnBlock.begin() + o.index, Handle<CharacterViewForBlocks>(&c));
+    if (onPlacement) onPlacement(c, o);
     Log::Info(std::string("hasMovedOthers : ") + (o.hasMovedOthers ? "True" : "False"));
     const size_t m = o.mergedItems.size();
 

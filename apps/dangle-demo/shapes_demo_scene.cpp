@@ -14,6 +14,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/scene/scene.h"
+#include "game/rope/rope_renderer.h"
 
 namespace dangle {
 
@@ -44,6 +45,32 @@ protected:
     void OnFrame() override {
         GetScene()->System<DebugLines>().Circle(GetTransform().Position() + glm::vec3(0, 0, -1.2f), {0, 0, 1}, radius,
                                                 Color(1, 1, 1, 1));
+    }
+};
+
+// Sways a chain of points below an anchor and hands it to the tube renderer every frame.
+class RopeSway : public Component {
+    DANGLE_COMPONENT(RopeSway)
+public:
+    Handle<SceneObject> ball;
+
+protected:
+    void OnFrame() override {
+        using L = ShapesDemoLayout;
+        const float t = static_cast<float>(GetScene()->Clock().time);
+        const float swing = 0.2f * std::sin(t * 1.7f);
+        std::vector<glm::vec3> points;
+        const int n = 14;
+        for (int i = 0; i < n; ++i) {
+            const float u = static_cast<float>(i) / static_cast<float>(n - 1);
+            // Bends more towards its lower end, as a swinging rope with a weight does.
+            points.push_back(L::ROPE_TOP + glm::vec3(std::sin(swing * u * (1.0f + 0.3f * u)) * L::ROPE_LENGTH * u,
+                                                     -L::ROPE_LENGTH * u * std::cos(swing * u), 0.0f));
+        }
+        RopeRenderer* tube = Object().Get<RopeRenderer>();
+        if (tube->isInitialized) tube->UpdateMesh(points, 360.0f, L::ROPE_RADIUS, 6, 0);
+        else tube->GenerateMesh(points, 360.0f, L::ROPE_RADIUS, 6, 0);
+        if (SceneObject* b = ball.Get()) b->GetTransform().SetPosition(points.back() + glm::vec3(0, -0.2f, 0));
     }
 };
 
@@ -115,6 +142,18 @@ void ShapesDemoScene::Build(Scene& scene) {
                               Color(1.0f, 1.0f, 1.0f, 0.35f));
     card->Get<MeshRenderer>()->material.transparent = true;
     card->Get<MeshRenderer>()->material.lit = false;
+
+    Shape(scene, "Anchor", PrimitiveMesh::Box, L::ROPE_TOP + glm::vec3(0, 0.15f, 0), glm::vec3(0.4f), {0, 0, 0},
+          Color(0.35f, 0.36f, 0.42f));
+    SceneObject* ball = Shape(scene, "Weight", PrimitiveMesh::Sphere, L::ROPE_TOP, glm::vec3(0.45f), {0, 0, 0},
+                              Color(0.95f, 0.55f, 0.15f));
+    SceneObject* rope = scene.CreateObject("Rope");
+    rope->Add<MeshFilter>();
+    Material ropeLook = Material::Lit(L::ROPE);
+    ropeLook.specular = 0.15f;
+    rope->Add<MeshRenderer>()->material = ropeLook;
+    rope->Add<RopeRenderer>();
+    rope->Add<RopeSway>()->ball = ball;
 
     SceneObject* fountain = scene.CreateObject("Fountain");
     fountain->GetTransform().SetPosition({0.0f, 0.4f, -0.5f});

@@ -1,7 +1,7 @@
 #pragma once
-// The renderer's showcase: lit primitives, a floor, a particle fountain, a trail, a debug circle
-// and 2D panels with text, under a camera 10 units in front of the x-y plane. The window test
-// looks for these colours at these places.
+// The renderer's showcase: lit primitives, a rope tube, a floor, a particle fountain, a trail, a
+// debug circle and 2D panels with text, under a camera 10 units in front of the x-y plane. The
+// window test looks for these colours at these places.
 #include <array>
 #include <string>
 #include <vector>
@@ -25,6 +25,11 @@ struct ShapesDemoLayout {
     static constexpr Color GREEN{0.25f, 0.72f, 0.30f};
     static constexpr Color BLUE{0.22f, 0.42f, 0.88f};
     static constexpr Color YELLOW{0.95f, 0.80f, 0.20f};
+    // A rope tube (the game's RopeRenderer) hanging from an anchor to a small ball, swaying.
+    static constexpr glm::vec3 ROPE_TOP{-0.1f, 3.6f, 0.0f};
+    static constexpr float ROPE_LENGTH = 1.6f;
+    static constexpr float ROPE_RADIUS = 0.09f;
+    static constexpr Color ROPE{0.80f, 0.62f, 0.40f};
     // The title panel (pixels of a 540 x 960 view) and its text colour.
     static constexpr glm::vec2 PANEL_MIN{110.0f, 24.0f}, PANEL_MAX{430.0f, 100.0f};
     static constexpr Color PANEL{0.10f, 0.12f, 0.20f, 0.80f};

@@ -203,6 +203,23 @@ TEST_F(ShapesShot, TheFloorAndTheSeeThroughCardFaceTheCamera) {
     EXPECT_GT(Luma(through), Luma(behind) + 0.05f) << Describe(through) << " over " << Describe(behind);
 }
 
+TEST_F(ShapesShot, TheRopeTubeIsRoundAndLitFromTheLeft) {
+    using L = ShapesDemoLayout;
+    // Near its anchor the rope hardly sways.
+    const glm::ivec2 p = Pixel(L::ROPE_TOP + glm::vec3(0, -0.3f, 0));
+    const auto rope = [](const Color& c) { return c.r > 0.35f && c.r > c.g + 0.05f && c.g > c.b + 0.05f; };
+    std::vector<int> xs;
+    for (int x = p.x - 30; x <= p.x + 30; ++x)
+        if (rope(Shot().At(x, p.y))) xs.push_back(x);
+    ASSERT_FALSE(xs.empty()) << "no rope at (" << p.x << ", " << p.y << ")";
+    const int width = xs.back() - xs.front() + 1;
+    const int expected = Pixel(L::ROPE_TOP + glm::vec3(2.0f * L::ROPE_RADIUS, -0.3f, 0)).x - p.x;
+    EXPECT_NEAR(width, expected, 3) << "the tube is as wide as its diameter";
+    EXPECT_EQ(static_cast<int>(xs.size()), width) << "one unbroken band";
+    const Color left = Shot().At(xs.front() + width / 4, p.y), right = Shot().At(xs.back() - width / 4, p.y);
+    EXPECT_GT(Luma(left), Luma(right) + 0.05f) << "smooth normals: lit " << Describe(left) << ", shaded " << Describe(right);
+}
+
 TEST_F(ShapesShot, TheDebugCircleIsDrawnOverTheScene) {
     using L = ShapesDemoLayout;
     const glm::vec3 centre = L::SPHERE + glm::vec3(0, 0, -1.2f);

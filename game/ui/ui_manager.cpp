@@ -10,7 +10,10 @@
 #include "engine/physics3d/collider_3d.h"
 #include "engine/render/trail_renderer.h"
 #include "game/ui/cutout_mask_ui.h"
+#include "game/ui/disable_outside_frame_objects.h"
+#include "game/ui/grid_debug.h"
 #include "game/ui/haptic_feedback_controller.h"
+#include "game/ui/line_for_level_design.h"
 #include "game/ui/pumping_effect.h"
 #include "game/ui/sound_manager.h"
 #include "game/ui/swipe_hint_animation.h"
@@ -149,6 +152,10 @@ void RegisterUiManagerTypes() {
     TypeRegistry::Register<TutorialScript>();
     TypeRegistry::Register<TouchControl>();
     TypeRegistry::Register<DestroyTrail>();
+    TypeRegistry::Register<DisableOutsideFrameObjects>();
+    TypeRegistry::Register<LineForLevelDesign>();
+    TypeRegistry::Register<GridLayout>();
+    TypeRegistry::Register<GridDebug>();
     // What the swipe trail's templates are made of.
     TypeRegistry::Register<BoxCollider3D>();
     TypeRegistry::Register<TrailRenderer>();

@@ -99,8 +99,9 @@ private:
 
 // Registers the UI manager, the pumping effect, the settings pop-up, the cut-out image, the
 // tutorial and its hint's hand, the swipe trail (TouchControl, DestroyTrail, and the collider and
-// trail renderer its templates use), their button operations and the toolkit's own types with the
-// content loader (safe to call again).
+// trail renderer its templates use), the small scene behaviours (DisableOutsideFrameObjects,
+// LineForLevelDesign, GridLayout, GridDebug), their button operations and the toolkit's own types
+// with the content loader (safe to call again).
 void RegisterUiManagerTypes();
 
 }  // namespace dangle

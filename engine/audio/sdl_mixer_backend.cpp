@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/services/log.h"
+
 namespace dangle {
 
 std::unique_ptr<SdlMixerBackend> SdlMixerBackend::Open(std::string& problem) {
@@ -28,7 +30,8 @@ SdlMixerBackend::~SdlMixerBackend() { Close(); }
 void SdlMixerBackend::Close() {
     if (open_) {
         Mix_HaltChannel(-1);
-        for (auto& [clip, entry] : chunks_) Mix_FreeChunk(entry->chunk);
+        for (auto& [clip, entry] : chunks_)
+            if (entry->chunk) Mix_FreeChunk(entry->chunk);
         Mix_CloseAudio();
     }
     chunks_.clear();
@@ -62,14 +65,21 @@ std::vector<int16_t> SdlMixerBackend::ToDeviceFormat(const AudioClip& clip) {
 
 SdlMixerBackend::ChunkEntry* SdlMixerBackend::ChunkFor(const AudioClipRef& clip) {
     auto it = chunks_.find(clip.get());
-    if (it != chunks_.end()) return it->second.get();
+    if (it != chunks_.end()) return it->second.get();  // may be one without samples
     auto entry = std::make_unique<ChunkEntry>();
     entry->clip = clip;
     entry->samples = ToDeviceFormat(*clip);
-    if (entry->samples.empty()) return nullptr;  // a clip without samples has nothing to play
-    entry->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(entry->samples.data()),
-                                     static_cast<Uint32>(entry->samples.size() * sizeof(int16_t)));
-    if (!entry->chunk) return nullptr;
+    if (!entry->samples.empty())
+        entry->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(entry->samples.data()),
+                                         static_cast<Uint32>(entry->samples.size() * sizeof(int16_t)));
+    if (!entry->chunk) {
+        // Kept (without a chunk) so that the clip is reported once, not at every start.
+        Log::Error("Sound \"" + clip->name + "\" has no samples to play" +
+                   (clip->file.empty() ? std::string() : " (sound files are not read; clips are made in code)"));
+        entry->samples.clear();
+        chunks_.emplace(clip.get(), std::move(entry));
+        return nullptr;
+    }
     entry->lengthMs = static_cast<uint32_t>(entry->samples.size() / CHANNELS * 1000 / SAMPLE_RATE);
     ChunkEntry* raw = entry.get();
     chunks_.emplace(clip.get(), std::move(entry));
@@ -109,7 +119,7 @@ void SdlMixerBackend::Begin(Voice voice, VoiceState& v, bool loop) {
 AudioBackend::Voice SdlMixerBackend::Start(const AudioClipRef& clip, bool loop, float volume, double) {
     if (!open_ || !clip) return NO_VOICE;
     ChunkEntry* chunk = ChunkFor(clip);
-    if (!chunk) return NO_VOICE;
+    if (!chunk || !chunk->chunk) return NO_VOICE;
     const Voice id = next_++;
     VoiceState v;
     v.channel = FreeChannel();

@@ -930,6 +930,12 @@ void Renderer::Draw() {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     r.SweepCaches();
+#ifdef DANGLE_DEBUG_BUILD
+    if (const GLenum error = glGetError(); error != GL_NO_ERROR && !reportedGlError_) {
+        Log::Error("OpenGL error " + std::to_string(error) + " while drawing a frame");
+        reportedGlError_ = true;
+    }
+#endif
 }
 
 Image Renderer::ReadView() const {

@@ -96,6 +96,7 @@ private:
     glm::ivec4 viewRect_{0};
     bool outputSet_ = false;
     uint64_t context_ = 0;
+    bool reportedGlError_ = false;  // debug builds check for OpenGL errors once a frame
 };
 
 }  // namespace dangle

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/audio/synth.h"
+#include "engine/services/log.h"
 
 namespace dangle {
 namespace {
@@ -61,7 +62,11 @@ TEST_F(MixerTest, StopSilencesAtOnceAndUnknownVoicesAreIgnored) {
     mixer->SetLoop(12345, true, 0.0);
     mixer->SetVolume(12345, 0.2f, 0.0);
     EXPECT_FALSE(mixer->IsPlaying(12345, 0.0));
-    EXPECT_EQ(mixer->Start(AudioClip::Silent("no samples", 1.0f), false, 1.0f, 0.0), AudioBackend::NO_VOICE);
+    LogCapture log;
+    const AudioClipRef silent = AudioClip::Silent("no samples", 1.0f);
+    EXPECT_EQ(mixer->Start(silent, false, 1.0f, 0.0), AudioBackend::NO_VOICE);
+    EXPECT_EQ(mixer->Start(silent, false, 1.0f, 0.0), AudioBackend::NO_VOICE);
+    EXPECT_EQ(log.ErrorTexts(), std::vector<std::string>{"Sound \"no samples\" has no samples to play"}) << "said once";
     EXPECT_EQ(mixer->Start(nullptr, false, 1.0f, 0.0), AudioBackend::NO_VOICE);
 }
 

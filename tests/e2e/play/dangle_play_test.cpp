@@ -287,6 +287,20 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"BadMaxSeconds", {"0", "--max-seconds", "0"}, "", "--max-seconds: expected a number of seconds above 0"}),
     [](const ::testing::TestParamInfo<Bad>& i) { return std::string(i.param.name); });
 
+TEST(DanglePlay, ABrokenLevelFileOrIndexIsBadInput) {
+    TempDir dir("broken");
+    std::filesystem::copy(CONTENT, dir.path / "content", std::filesystem::copy_options::recursive);
+    const std::string root = (dir.path / "content").string();
+    dir.Write("content/levels/broken.json", R"({"name": "Broken", "components": [{"type": "LevelVeiw"}]})");
+    const Ran level = Play({"levels/broken.json", "--content", root});
+    EXPECT_EQ(level.status, 2);
+    EXPECT_EQ(level.err, "dangle-play: levels/broken.json: /components/0/type: unknown component type \"LevelVeiw\"\n");
+    dir.Write("content/levels/index.json", R"({"levels": "all of them"})");
+    const Ran index = Play({"0", "--content", root});
+    EXPECT_EQ(index.status, 2);
+    EXPECT_EQ(index.err, "dangle-play: levels/index.json: /levels: expected a list of level files\n");
+}
+
 TEST(DanglePlay, ASwipeInScreenOrWorldSpaceCutsWhatItCrosses) {
     TempDir dir("swipe");
     // Rope 1 of the tutorial hangs at x = 0 from y = 8 to 4; a world swipe across y = 6 cuts it.

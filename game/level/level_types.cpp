@@ -1,5 +1,6 @@
 #include "game/level/level_types.h"
 
+#include "engine/render/render_types.h"
 #include "engine/ui/ui_event_system.h"
 #include "game/core/events.h"
 #include "game/level/final_trigger.h"
@@ -17,6 +18,7 @@ namespace dangle {
 void RegisterLevelTypes() {
     RegisterCoreTypes();
     RegisterUiTypes();
+    RegisterRenderTypes();
     RegisterRopeTypes();
     RegisterMergeTypes();
     TypeRegistry::Register<LevelView>();

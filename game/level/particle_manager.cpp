@@ -1,5 +1,6 @@
 #include "game/level/particle_manager.h"
 
+#include "engine/render/particle_system.h"
 #include "engine/tween/tween_manager.h"
 
 namespace dangle {
@@ -10,6 +11,7 @@ SceneObject* ParticleManager::ShowRopeCutParticle(glm::vec3 pos) {
     if (!tpl || !scene) return nullptr;
     SceneObject* copy = scene->Copy(*tpl, nullptr, pos, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     copy->SetActive(true);
+    for (ParticleSystem* burst : copy->FindAllInTree<ParticleSystem>()) burst->Play();
     const Handle<SceneObject> h(copy);
     scene->System<TweenManager>().DelayedCall(PARTICLE_LIFETIME, [this, h] { DestroyParticle(h.Get()); }, &Object());
     // The next level's set-up kills every delayed call; the burst must not outlive its second then.

@@ -118,7 +118,7 @@ DemoWindowRunner DemoWindow(AppWindow::Options options) {
         std::string problem;
         std::unique_ptr<AppWindow> window = AppWindow::Open(o, problem);
         if (!window) {
-            std::cerr << "dangle-demo: " << problem << '\n';
+            std::cerr << "dangle-demo: " << problem << "; --headless runs the scene without a window\n";
             return AppWindow::EXIT_NO_WINDOW;
         }
         Dress(scene, run.name);

@@ -12,6 +12,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/primitive_meshes.h"
 #include "engine/render/renderer.h"
+#include "engine/render/screen.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/scene/scene.h"
 #include "game/rope/rope_renderer.h"
@@ -88,6 +89,9 @@ protected:
         renderer->settings.sceneBlur = blur;
         using L = ShapesDemoLayout;
         DrawList2D& ui = renderer->Overlay();
+        // Laid out for a 540 x 960 view, scaled to the view there is.
+        const float k = static_cast<float>(Service<Screen>::Get().Width()) / 540.0f;
+        ui.SetTransform(glm::mat3(glm::vec3(k, 0, 0), glm::vec3(0, k, 0), glm::vec3(0, 0, 1)));
         ui.RoundedRect(L::PANEL_MIN, L::PANEL_MAX, L::PANEL, 30.0f);
         if (font) ui.TextInBox(*font, "Dangle", L::PANEL_MIN, L::PANEL_MAX, 52.0f, L::TEXT);
         if (!checker_) {
@@ -103,6 +107,7 @@ protected:
             ui.RoundedRect(min - glm::vec2(4.0f), min + glm::vec2(L::SLOT_SIZE + 4.0f), Color(1, 1, 1, 0.85f), 16.0f);
             ui.RoundedRect(min, min + glm::vec2(L::SLOT_SIZE), L::SLOT_COLORS[static_cast<size_t>(i)], 12.0f);
         }
+        ui.ResetTransform();
     }
 
 private:

@@ -407,6 +407,16 @@ ContentLibrary::ContentLibrary(fs::path root) {
 ContentLibrary::~ContentLibrary() = default;
 
 std::optional<fs::path> ContentLibrary::ResolvePath(const std::string& path, std::string& problem) const {
+    if (auto it = resolved_.find(path); it != resolved_.end()) {
+        problem = it->second.second;
+        return it->second.first;
+    }
+    auto result = ResolvePathUncached(path, problem);
+    if (result) resolved_[path] = {result, problem};  // problems are looked at again: a file may appear
+    return result;
+}
+
+std::optional<fs::path> ContentLibrary::ResolvePathUncached(const std::string& path, std::string& problem) const {
     if (path.empty()) {
         problem = "empty path";
         return std::nullopt;

@@ -75,6 +75,7 @@ private:
     };
 
     const SceneObject* LoadTemplateInternal(const std::string& path, std::vector<ContentError>& errors);
+    std::optional<std::filesystem::path> ResolvePathUncached(const std::string& path, std::string& problem) const;
 
     std::filesystem::path root_;
     std::map<std::string, TemplateEntry> templates_;
@@ -82,6 +83,8 @@ private:
     std::vector<std::string> includeStack_;
     std::map<std::string, AssetEntry> assets_;
     std::optional<nlohmann::json> settings_;
+    // Resolved paths by the text they were asked with (files are read once per library anyway).
+    mutable std::map<std::string, std::pair<std::optional<std::filesystem::path>, std::string>> resolved_;
     std::vector<ContentError> lastErrors_;
 };
 

@@ -69,7 +69,7 @@ void TouchControl::OnTapDown() {
         try {
             std::vector<SceneObject*> leftovers;
             for (const auto& child : marker->Children())
-                if (!child->IsDestroyed()) leftovers.push_back(child.get());
+                if (!child->IsDestroyed() && !child->IsDestroyQueued()) leftovers.push_back(child.get());
             for (SceneObject* old : leftovers) {
                 old->SetActive(false);
                 scene->Destroy(old);

@@ -85,9 +85,9 @@ void main() {
     float ndl = dot(n, l);
     float diffuse = max(ndl, 0.0);
     vec3 h = normalize(l + v);
-    float spec = ndl > 0.0 ? pow(max(dot(n, h), 0.0), 40.0) * uSpecular : 0.0;
+    float highlight = ndl > 0.0 ? pow(max(dot(n, h), 0.0), 40.0) * uSpecular : 0.0;
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.25;
-    vec3 rgb = base.rgb * (uAmbient + uLightColor * diffuse + uAmbient * rim) + uLightColor * spec;
+    vec3 rgb = base.rgb * (uAmbient + uLightColor * diffuse + uAmbient * rim) + uLightColor * highlight;
     fragColor = vec4(rgb, base.a);
 }
 )";

@@ -1,6 +1,7 @@
 #include "engine/render/mesh_renderer.h"
 
 #include "engine/render/primitive_meshes.h"
+#include "engine/render/shape_meshes.h"
 
 namespace dangle {
 
@@ -12,8 +13,14 @@ bool Codec<std::shared_ptr<Mesh>>::Load(void* dst, const nlohmann::json& j, Load
         return true;
     }
     PrimitiveMesh type{};
+    ShapeMesh shape{};
+    if (j.is_string() && ShapeMeshFromName(j.get<std::string>(), shape)) {
+        mesh = SharedShapeMesh(shape);
+        return true;
+    }
     if (!j.is_string() || !PrimitiveMeshFromName(j.get<std::string>(), type)) {
-        ctx.Error(p, "expected a mesh name (Sphere, Capsule, Cube, Cylinder, Plane or Quad), got " +
+        ctx.Error(p, "expected a mesh name (Sphere, Capsule, Cube, Cylinder, Plane or Quad, or a shape of "
+                     "shape_meshes.h: Disc, Ring, Triangle, Square, Diamond, Star, Heart, Plus, Question, Torus), got " +
                          (j.is_string() ? "\"" + j.get<std::string>() + "\"" : JsonTypeName(j)));
         return false;
     }

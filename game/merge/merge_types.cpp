@@ -2,6 +2,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/physics2d/physics2d_world.h"
+#include "engine/render/mesh_renderer.h"
 #include "game/merge/auto_rotate_in_direction_2d.h"
 #include "game/merge/blocks.h"
 #include "game/merge/character_color_view.h"
@@ -14,6 +15,7 @@ namespace dangle {
 void RegisterMergeTypes() {
     RegisterAnimTypes();
     RegisterPhysics2DTypes();
+    RegisterMeshRendererTypes();  // the character models and slot pieces carry their meshes
     TypeRegistry::Register<CharacterColorView>();
     TypeRegistry::Register<CharacterViewForBlocks>();
     TypeRegistry::Register<Blocks>();

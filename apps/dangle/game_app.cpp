@@ -1,0 +1,254 @@
+#include "apps/dangle/game_app.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <chrono>
+#include <ostream>
+
+#include "apps/dangle/design_view.h"
+#include "apps/dangle/game_look.h"
+#include "apps/dangle/game_sprites.h"
+#include "apps/dangle/script_player.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/synth.h"
+#include "engine/input/pointer_input.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+#include "engine/services/key_value_store.h"
+#include "engine/services/log.h"
+#include "engine/ui/ui_event_system.h"
+#include "game/input/rope_cutting_input_manager.h"
+#include "game/level/level_index.h"
+#include "game/level/level_types.h"
+#include "game/ui/feedback_types.h"
+#include "game/ui/level_feedback_bridge.h"
+#include "game/ui/sound_manager.h"
+#include "game/ui/tutorial_script.h"
+#include "game/ui/ui_manager.h"
+
+namespace dangle {
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Error lines on a stream (and, with --verbose, every line).
+class StreamLog : public LogSink {
+public:
+    StreamLog(std::ostream& out, bool everything) : out_(out), everything_(everything) {}
+    void Write(const LogLine& line) override {
+        if (everything_ || line.level == LogLevel::Error) out_ << Log::Format(line) << "\n";
+    }
+
+private:
+    std::ostream& out_;
+    bool everything_;
+};
+
+}  // namespace
+
+void RegisterGameContent() {
+    RegisterLevelTypes();
+    RegisterFeedbackTypes();
+    RegisterUiManagerTypes();
+    RegisterInputTypes();
+    TypeRegistry::Register<TutorialScript>();
+    RegisterCameraTypes();
+    RegisterAudioTypes();
+    RegisterUiTypes();
+    RegisterGameSprites();
+}
+
+// ---- GameRun ---------------------------------------------------------------------------------------------
+
+struct GameRun::Script {
+    ScriptPlayer player;
+};
+
+GameRun::~GameRun() = default;
+
+std::unique_ptr<GameRun> GameRun::Create(const GameOptions& o, std::string& problem) {
+    std::unique_ptr<GameRun> run(new GameRun());
+    RegisterGameContent();
+    ContentLibrary library(o.contentRoot);
+    std::optional<LevelIndex> index = LevelIndex::Load(library, problem);
+    if (!index) return nullptr;
+    if (index->levels.empty()) {
+        problem = std::string(LevelIndex::PATH) + ": /levels: lists no level";
+        return nullptr;
+    }
+    GameSession::Options so;
+    so.contentRoot = o.contentRoot;
+    so.levels = index->levels;
+    so.seed = o.seed.value_or(0);
+    if (o.level) {
+        if (*o.level < 0 || *o.level >= static_cast<int>(index->levels.size())) {
+            problem = "--level " + std::to_string(*o.level) + ": no such level: " + LevelIndex::PATH + " lists " +
+                      std::to_string(index->levels.size()) + " levels (0 to " +
+                      std::to_string(index->levels.size() - 1) + ")";
+            return nullptr;
+        }
+        so.startIndex = *o.level;
+    }
+    run->dataDir_ = o.dataDir ? *o.dataDir : DefaultDataDirectory();
+    so.dataDir = run->dataDir_;
+
+    std::optional<PlayScript> script;
+    if (o.script) {
+        script = PlayScript::Load(*o.script, problem);
+        if (!script) return nullptr;
+    }
+    run->session_ = GameSession::Create(so, problem);
+    if (!run->session_) return nullptr;
+    if (script) {
+        const int start = std::clamp(run->session_->Store().GetInt("lvl", 0), 0, static_cast<int>(so.levels.size()) - 1);
+        run->script_ = std::make_unique<Script>(Script{ScriptPlayer(std::move(*script), *o.script, so.levels[static_cast<size_t>(start)])});
+        // The scripted pointer drives the input; the window's own pointer is left out.
+        run->session_->GetScene().System<PointerInput>().Scripted();
+    }
+    return run;
+}
+
+void InstallSynthesizedSounds(SoundManager& manager) {
+    const SynthesizedSounds& synth = SynthesizedSounds::Get();
+    if (manager.clips.size() < synth.clips.size()) manager.clips.resize(synth.clips.size());
+    for (size_t i = 0; i < synth.clips.size(); ++i)
+        if (synth.clips[i]) manager.clips[i] = synth.clips[i];
+    manager.winSound = synth.winSound;
+    manager.failSound = synth.failSound;
+    manager.ropeCutSound1 = synth.ropeCutSound1;
+    manager.ropeCutSound2 = synth.ropeCutSound2;
+    manager.buttonTapSound = synth.buttonTapSound;
+    if (AudioSource* swipe = manager.swipeSound.Get()) swipe->clip = synth.swipeSound;
+    if (AudioSource* music = manager.bgAudio.Get()) {
+        music->clip = synth.backgroundMusic;
+        // The music started when the scene was made, without samples and before the window's
+        // sound device: it starts again on the device.
+        if (music->Enabled()) manager.EnableBgSound(true);
+    }
+}
+
+void GameRun::Attach(AppWindow& window) {
+    window.Attach(GetScene());
+    if (Renderer* renderer = window.GetRenderer()) GameLook::Apply(GetScene(), *renderer);
+    if (SoundManager* sounds = SoundManager::Instance()) InstallSynthesizedSounds(*sounds);
+}
+
+bool GameRun::BeforeFrame(double frameTime, std::string& problem) {
+    if (!script_) return true;
+    Scene& scene = GetScene();
+    return script_->player.BeforeFrame(scene, session_->Level(), session_->MainCamera(),
+                                       scene.System<PointerInput>().Scripted(), frameTime, problem);
+}
+
+// ---- the program -------------------------------------------------------------------------------------------
+
+int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    const Clock::time_point started = Clock::now();
+    std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+    GameOptions o;
+    if (const std::string problem = o.window.TakeArguments(args); !problem.empty()) {
+        err << "dangle: " << problem << "\nRun with --help for more information.\n";
+        return GameOptions::EXIT_BAD_INPUT;
+    }
+
+    CLI::App app{"Dangle: cut the ropes, land the characters, merge three of a colour.", "dangle"};
+    int level = -1;
+    uint64_t seed = 0;
+    std::string dataDir, script, viewLevel, content;
+    bool verbose = false;
+    app.add_option("--level", level, "start at this level (an index into levels/index.json)")->check(CLI::NonNegativeNumber);
+    auto* seedOption = app.add_option("--seed", seed, "seed of the random generator (default: the clock; 0 with --frames)");
+    app.add_option("--data-dir", dataDir, "where progress and settings are kept (default: the user's data directory)");
+    app.add_option("--script", script, "play the swipes of a dangle-play script (JSON) into the window");
+    app.add_option("--view-level", viewLevel, "the design view of a level (an index, or a level file), as authored");
+    app.add_option("--content", content, "the content root")->group("");
+    app.add_flag("--verbose", verbose, "write the game's log on the error stream");
+    app.set_version_flag("--version", std::string("dangle ") + DANGLE_VERSION);
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help() << "\n" << AppWindow::Options::Help();
+        return 0;
+    } catch (const CLI::CallForVersion&) {
+        out << "dangle " << DANGLE_VERSION << "\n";
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        std::string what = e.what();
+        std::replace(what.begin(), what.end(), '\n', ' ');
+        err << "dangle: " << what << "\nRun with --help for more information.\n";
+        return GameOptions::EXIT_BAD_INPUT;
+    }
+    if (level >= 0) o.level = level;
+    if (*seedOption) o.seed = seed;
+    else if (o.window.frames == 0)
+        o.seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    if (!dataDir.empty()) o.dataDir = fs::path(dataDir);
+    if (!script.empty()) o.script = script;
+    if (!viewLevel.empty()) o.viewLevel = viewLevel;
+    if (!content.empty()) o.contentRoot = content;
+    if (o.script && o.viewLevel) {
+        err << "dangle: --script plays a level; the design view (--view-level) does not play\n";
+        return GameOptions::EXIT_BAD_INPUT;
+    }
+
+    Log::SetConsoleEnabled(false);
+    StreamLog streamLog(err, verbose);
+    Log::AddSink(&streamLog);
+    struct SinkOff {
+        StreamLog& sink;
+        ~SinkOff() { Log::RemoveSink(&sink); }
+    } sinkOff{streamLog};
+
+    if (o.viewLevel) return RunDesignView(o, out, err);
+
+    // The game is made before the window opens, so bad input is named first; its sounds move to
+    // the window's sound device when it attaches.
+    std::string problem;
+    std::unique_ptr<GameRun> run = GameRun::Create(o, problem);
+    if (!run) {
+        err << "dangle: " << problem << "\n";
+        return GameOptions::EXIT_BAD_INPUT;
+    }
+    std::unique_ptr<AppWindow> window = AppWindow::Open(o.window, problem);
+    if (!window) {
+        err << "dangle: " << problem << "\n"
+            << "dangle needs a display with OpenGL 3.3: run it on a desktop, or under a virtual display "
+               "(xvfb-run -a dangle --screenshot shot.png)\n";
+        return AppWindow::EXIT_NO_WINDOW;
+    }
+    run->Attach(*window);
+    const auto* sqlite = dynamic_cast<const SqliteStore*>(&run->Session().Store());
+    out << "dangle " << DANGLE_VERSION << ": progress in " << run->DataDir().string()
+        << (sqlite && sqlite->IsInMemory() ? " (cannot be written: this run's progress will not be kept)" : "") << "\n";
+
+    Scene& scene = run->GetScene();
+    bool reportedFirstFrame = false;
+    int code = 0;
+    const double frameTime = o.window.frames > 0 ? AppWindow::FIXED_FRAME_TIME : 1.0 / 60.0;
+    window->onClose = [&] {
+        // Every write is committed as it happens; closing only says where it went.
+        Log::Info("Closing: progress kept in " + run->DataDir().string());
+    };
+    const int windowCode = window->Run(scene, [&] {
+        if (!reportedFirstFrame && scene.Clock().frameCount >= 1) {
+            reportedFirstFrame = true;
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+            Log::Info("First frame drawn " + std::to_string(static_cast<int>(ms)) + " ms after start");
+            if (verbose) err << "first frame drawn " << static_cast<int>(ms) << " ms after start\n";
+        }
+        std::string scriptProblem;
+        if (!run->BeforeFrame(frameTime, scriptProblem)) {
+            err << "dangle: " << scriptProblem << "\n";
+            code = GameOptions::EXIT_BAD_INPUT;
+            window->RequestClose();
+        }
+    });
+    run.reset();  // sound sources stop while the device is still open
+    window.reset();
+    return code != 0 ? code : windowCode;
+}
+
+}  // namespace dangle

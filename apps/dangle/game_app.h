@@ -1,0 +1,76 @@
+#pragma once
+// dangle: the game in a window.
+//
+//   dangle                          play, progress in the user's data directory
+//   dangle --level 3 --seed 7       start at level index 3 with random seed 7
+//   dangle --screenshot shot.png --frames 120        draw 120 frames of 1/60 s, save the view, quit
+//   dangle --script cuts.json       play a dangle-play script into the window's input
+//   dangle --view-level 4           the design view of level index 4 (as authored, not built)
+//
+// Exit status: 0 after play; 2 on bad input (an unknown option or level, a broken script or level
+// file), with one line naming the problem; 3 when no window with OpenGL 3.3 can be opened (no
+// display); 4 when the screenshot cannot be written.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "apps/dangle-play/game_session.h"
+#include "engine/platform/app_window.h"
+
+namespace dangle {
+
+struct GameOptions {
+    static constexpr int EXIT_BAD_INPUT = 2;
+
+    AppWindow::Options window;
+    std::optional<std::filesystem::path> dataDir;  // default: DefaultDataDirectory()
+    std::optional<int> level;                      // index into levels/index.json
+    std::optional<uint64_t> seed;                  // default: 0 for --frames runs, else the clock
+    std::optional<std::string> script;
+    std::optional<std::string> viewLevel;          // an index, or a level file
+    std::filesystem::path contentRoot = DANGLE_CONTENT_DIR;
+};
+
+class SoundManager;
+
+// Every component type and sprite the game's content uses, registered (safe to call again).
+void RegisterGameContent();
+// Gives the sound manager the clips the game makes at start-up (SynthesizedSounds): the clip table,
+// the named effects, the swipe loop and the music, which restarts with its samples when it is on.
+void InstallSynthesizedSounds(SoundManager& manager);
+
+// The game session in a window: made after the window, so that its sounds find the device.
+// Also what the benchmark drives.
+class GameRun {
+public:
+    // Opens nothing: loads the content and builds the scene. Nullptr with `problem` on bad input.
+    static std::unique_ptr<GameRun> Create(const GameOptions& options, std::string& problem);
+    ~GameRun();
+
+    // Puts the scene into `window`: renderer, pointer (the scripted one when a script was given),
+    // the UI drawing and the game's look.
+    void Attach(AppWindow& window);
+    // Called before each frame: plays the script. False with `problem` when the script names a
+    // rope the level does not have.
+    bool BeforeFrame(double frameTime, std::string& problem);
+
+    GameSession& Session() { return *session_; }
+    Scene& GetScene() { return session_->GetScene(); }
+    const std::filesystem::path& DataDir() const { return dataDir_; }
+
+private:
+    GameRun() = default;
+    struct Script;
+    std::unique_ptr<GameSession> session_;
+    std::unique_ptr<Script> script_;
+    std::filesystem::path dataDir_;
+};
+
+// The program: parses the command line, opens the window and plays. Returns the exit status.
+int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+}  // namespace dangle

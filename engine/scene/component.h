@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 
 #include "engine/scene/handle.h"
 
@@ -21,6 +22,19 @@ class Scene;
 class SceneObject;
 class Transform;
 struct TypeInfo;
+
+class Component;
+
+namespace detail {
+// Whether a component of dynamic type `actual` is a `wanted`, remembered per pair of types so that
+// hierarchy queries do not walk the class hierarchy for every component they look at.
+bool IsA(const std::type_info& actual, const std::type_info& wanted, bool (*test)(Component*), Component* c);
+}  // namespace detail
+
+// `c` as a T, or nullptr. For component types this is a cached type test and a static cast; for
+// interfaces (types not derived from Component) it is a dynamic cast.
+template <class T>
+T* ComponentAs(Component* c);
 
 class Component : public Identified {
 public:
@@ -72,6 +86,19 @@ private:
     int32_t frameIndex_ = -1;    // index in the scene's list of live components with frame callbacks
     int32_t physicsIndex_ = -1;  // and in its list of those with a physics-step callback
 };
+
+template <class T>
+T* ComponentAs(Component* c) {
+    if (!c) return nullptr;
+    if constexpr (std::is_same_v<T, Component>) {
+        return c;
+    } else if constexpr (std::is_base_of_v<Component, T>) {
+        const bool is = detail::IsA(typeid(*c), typeid(T), [](Component* x) { return dynamic_cast<T*>(x) != nullptr; }, c);
+        return is ? static_cast<T*>(c) : nullptr;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
 
 }  // namespace dangle
 

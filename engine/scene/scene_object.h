@@ -71,7 +71,7 @@ public:
     T* Get() const {
         for (const auto& c : components_)
             if (!c->IsDestroyed())
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (auto* t = ComponentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
@@ -79,7 +79,7 @@ public:
         std::vector<T*> out;
         for (const auto& c : components_)
             if (!c->IsDestroyed())
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
         return out;
     }
     // This object first, then its descendants depth-first in child order. Inactive objects (and
@@ -120,7 +120,7 @@ private:
     void FindAllInTreeImpl(bool includeInactive, std::vector<T*>& out) const {
         for (const auto& c : components_)
             if (!c->IsDestroyed())
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
         for (const auto& ch : children_) {
             if (ch->destroyed_ || (!includeInactive && !ch->active_)) continue;
             ch->FindAllInTreeImpl<T>(includeInactive, out);

@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <future>
 #include <ostream>
 
 #include "apps/dangle/design_view.h"
@@ -33,17 +35,27 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Error lines on a stream (and, with --verbose, every line).
+// The game's log on a stream (--verbose), or in a file of the data directory.
 class StreamLog : public LogSink {
 public:
-    StreamLog(std::ostream& out, bool everything) : out_(out), everything_(everything) {}
-    void Write(const LogLine& line) override {
-        if (everything_ || line.level == LogLevel::Error) out_ << Log::Format(line) << "\n";
-    }
+    explicit StreamLog(std::ostream& out) : out_(out) {}
+    void Write(const LogLine& line) override { out_ << Log::Format(line) << "\n"; }
 
 private:
     std::ostream& out_;
-    bool everything_;
+};
+
+class FileLog : public LogSink {
+public:
+    explicit FileLog(const fs::path& file) : out_(file, std::ios::trunc) {}
+    bool IsOpen() const { return out_.is_open(); }
+    void Write(const LogLine& line) override {
+        out_ << Log::Format(line) << "\n";
+        if (line.level == LogLevel::Error) out_.flush();
+    }
+
+private:
+    std::ofstream out_;
 };
 
 }  // namespace
@@ -194,16 +206,31 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
         return GameOptions::EXIT_BAD_INPUT;
     }
 
+    // The log goes to dangle.log in the data directory (and with --verbose to the error stream).
     Log::SetConsoleEnabled(false);
-    StreamLog streamLog(err, verbose);
-    Log::AddSink(&streamLog);
-    struct SinkOff {
-        StreamLog& sink;
-        ~SinkOff() { Log::RemoveSink(&sink); }
-    } sinkOff{streamLog};
+    StreamLog streamLog(err);
+    std::unique_ptr<FileLog> fileLog;
+    if (verbose) Log::AddSink(&streamLog);
+    if (!o.viewLevel) {
+        const fs::path dir = o.dataDir ? *o.dataDir : DefaultDataDirectory();
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        fileLog = std::make_unique<FileLog>(dir / GameOptions::LOG_FILE);
+        if (fileLog->IsOpen()) Log::AddSink(fileLog.get());
+    }
+    struct SinksOff {
+        StreamLog& stream;
+        FileLog* file;
+        ~SinksOff() {
+            Log::RemoveSink(&stream);
+            if (file) Log::RemoveSink(file);
+        }
+    } sinksOff{streamLog, fileLog.get()};
 
     if (o.viewLevel) return RunDesignView(o, out, err);
 
+    // The sounds are made meanwhile, on a thread of their own, ready when the window attaches.
+    std::future<void> sounds = std::async(std::launch::async, [] { SynthesizedSounds::Get(); });
     // The game is made before the window opens, so bad input is named first; its sounds move to
     // the window's sound device when it attaches.
     std::string problem;
@@ -212,14 +239,22 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
         err << "dangle: " << problem << "\n";
         return GameOptions::EXIT_BAD_INPUT;
     }
+    const double gameMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
     std::unique_ptr<AppWindow> window = AppWindow::Open(o.window, problem);
+    const double windowMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
     if (!window) {
         err << "dangle: " << problem << "\n"
             << "dangle needs a display with OpenGL 3.3: run it on a desktop, or under a virtual display "
                "(xvfb-run -a dangle --screenshot shot.png)\n";
         return AppWindow::EXIT_NO_WINDOW;
     }
+    const double madeMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    sounds.wait();
     run->Attach(*window);
+    Log::Info("Start-up: the game made " + std::to_string(static_cast<int>(gameMs)) + " ms, the window opened " +
+              std::to_string(static_cast<int>(windowMs)) + " ms, the sounds and the drawing ready " +
+              std::to_string(static_cast<int>(std::chrono::duration<double, std::milli>(Clock::now() - started).count() - madeMs)) +
+              " ms later");
     const auto* sqlite = dynamic_cast<const SqliteStore*>(&run->Session().Store());
     out << "dangle " << DANGLE_VERSION << ": progress in " << run->DataDir().string()
         << (sqlite && sqlite->IsInMemory() ? " (cannot be written: this run's progress will not be kept)" : "") << "\n";
@@ -237,8 +272,11 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
             reportedFirstFrame = true;
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
             Log::Info("First frame drawn " + std::to_string(static_cast<int>(ms)) + " ms after start");
-            if (verbose) err << "first frame drawn " << static_cast<int>(ms) << " ms after start\n";
         }
+        // A screenshot run shows no window: only its last frame needs drawing.
+        if (!o.window.screenshot.empty() && o.window.frames > 0)
+            if (Renderer* renderer = window->GetRenderer())
+                renderer->drawing = static_cast<int>(scene.Clock().frameCount) + 1 >= o.window.frames;
         std::string scriptProblem;
         if (!run->BeforeFrame(frameTime, scriptProblem)) {
             err << "dangle: " << scriptProblem << "\n";

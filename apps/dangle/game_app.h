@@ -7,7 +7,8 @@
 //   dangle --script cuts.json       play a dangle-play script into the window's input
 //   dangle --view-level 4           the design view of level index 4 (as authored, not built)
 //
-// Exit status: 0 after play; 2 on bad input (an unknown option or level, a broken script or level
+// The run's log is written to dangle.log in the data directory (--verbose: also on the error
+// stream). Exit status: 0 after play; 2 on bad input (an unknown option or level, a broken script or level
 // file), with one line naming the problem; 3 when no window with OpenGL 3.3 can be opened (no
 // display); 4 when the screenshot cannot be written.
 #include <cstdint>
@@ -25,6 +26,7 @@ namespace dangle {
 
 struct GameOptions {
     static constexpr int EXIT_BAD_INPUT = 2;
+    static constexpr const char* LOG_FILE = "dangle.log";  // the run's log, in the data directory
 
     AppWindow::Options window;
     std::optional<std::filesystem::path> dataDir;  // default: DefaultDataDirectory()

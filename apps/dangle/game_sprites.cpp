@@ -45,7 +45,7 @@ float Convex(glm::vec2 p, const std::vector<glm::vec2>& pts) {
     for (size_t i = 0; i < pts.size(); ++i) {
         const glm::vec2 a = pts[i], b = pts[(i + 1) % pts.size()];
         const glm::vec2 e = glm::normalize(b - a);
-        const glm::vec2 n(-e.y, e.x);  // outward for a clockwise-on-screen polygon
+        const glm::vec2 n(e.y, -e.x);  // outward for a clockwise-on-screen polygon (y runs down)
         d = std::max(d, glm::dot(p - a, n));
     }
     return d;
@@ -150,8 +150,8 @@ Image Draw(const std::string& name, int size) {
     if (name == "icon_sound_on") {
         paint.Fill([](glm::vec2 p) {
             float d = Speaker(p);
-            d = std::min(d, Arc(p, {0.50f, 0.5f}, 0.13f, -50.0f, 50.0f, 0.065f));
-            d = std::min(d, Arc(p, {0.50f, 0.5f}, 0.27f, -50.0f, 50.0f, 0.065f));
+            d = std::min(d, Arc(p, {0.46f, 0.5f}, 0.17f, -48.0f, 48.0f, 0.065f));
+            d = std::min(d, Arc(p, {0.46f, 0.5f}, 0.31f, -48.0f, 48.0f, 0.065f));
             return d;
         }, WHITE);
     } else if (name == "icon_sound_off") {

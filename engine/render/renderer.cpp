@@ -672,6 +672,10 @@ void Renderer::SetOutput(glm::ivec2 drawableSize, glm::ivec4 viewRect) {
 }
 
 void Renderer::Draw() {
+    if (!drawing) {
+        overlay_.Clear();
+        return;
+    }
     Impl& r = *impl_;
     ++r.frame;
     stats_ = Stats{};

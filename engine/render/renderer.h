@@ -64,6 +64,9 @@ public:
     void Draw() override;
 
     Settings settings;
+    // Off: Draw draws nothing and the view keeps the last frame drawn (a run that only wants the
+    // picture of its last frame skips the others).
+    bool drawing = true;
 
     // 2D drawing of the current frame, drawn over the scene and then cleared.
     DrawList2D& Overlay() { return overlay_; }

@@ -1,0 +1,1 @@
+set(BENCH_LIBS_game_frame dangle_game_app)

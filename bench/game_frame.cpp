@@ -1,0 +1,180 @@
+// The game in its window at 540 x 960: CPU time of a frame of the game and the engine (input,
+// physics, the components, tweens and routines, rope mesh updates, the UI's layout and drawing
+// list, the renderer's draw-call submission) while a level's recorded solution plays, with the
+// driver's wait left out (the buffer swap and a glFinish after each frame are not timed); the same
+// frames without a window (the update alone); the time from nothing to the first frame on screen;
+// the peak memory of the process.
+//
+// Needs a display: run under a virtual one, `xvfb-run -a build/release/bench/bench_game_frame`.
+//
+// Figures (Release, AMD EPYC, 15 cores shared with other builds, Xvfb with Mesa llvmpipe, whose
+// vertex work runs on the calling thread and is counted here), per frame of 1/60 s:
+//   BM_WindowFrame/011_tight_budget   median 0.95 ms CPU, p95 1.5 ms (update 0.25 ms of it)
+//   BM_WindowFrame/013_everything     median 0.95 ms CPU, p95 1.4 ms
+//   BM_HeadlessFrame (update alone)   median 0.17 to 0.25 ms
+//   BM_StartToFirstFrame              about 250 ms in-process (dangle itself: 330 to 390 ms from
+//                                     main() to the first frame shown, most of it the window,
+//                                     the GL context and llvmpipe compiling its shaders)
+//   peak resident memory              about 120 MB with the window (llvmpipe's buffers), 25 MB headless
+#include <benchmark/benchmark.h>
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+#include "apps/dangle/game_app.h"
+#include "engine/audio/synth.h"
+#include "engine/platform/app_window.h"
+#include "engine/services/log.h"
+#include "engine/time/frame_loop.h"
+
+namespace {
+
+using namespace dangle;
+namespace fs = std::filesystem;
+
+struct Level {
+    int index;
+    const char* solution;
+};
+const Level LEVELS[] = {{10, "011_tight_budget.json"}, {12, "013_everything.json"}};
+constexpr int FRAMES = 900;  // 15 s of play: the solution and its ending
+
+long PeakKilobytes() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+fs::path DataDir() {
+    const fs::path p = fs::temp_directory_path() / ("dangle-bench-frame-" + std::to_string(::getpid()));
+    fs::create_directories(p);
+    return p;
+}
+
+GameOptions Options(const Level& level) {
+    GameOptions o;
+    o.window.frames = FRAMES;  // no vsync
+    o.window.sound = false;
+    o.dataDir = DataDir();
+    o.level = level.index;
+    o.seed = 1;
+    o.script = (fs::path(DANGLE_CONTENT_DIR) / "levels" / "solutions" / level.solution).string();
+    return o;
+}
+
+void Report(benchmark::State& state, std::vector<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())))]; };
+    state.counters["median_ms"] = at(0.5);
+    state.counters["p95_ms"] = at(0.95);
+    state.counters["max_ms"] = ms.back();
+    state.counters["peak_MB"] = static_cast<double>(PeakKilobytes()) / 1024.0;
+}
+
+void BM_WindowFrame(benchmark::State& state) {
+    Log::SetConsoleEnabled(false);
+    const Level& level = LEVELS[state.range(0)];
+    state.SetLabel(level.solution);
+    SynthesizedSounds::Get();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        std::string problem;
+        const GameOptions o = Options(level);
+        std::unique_ptr<GameRun> run = GameRun::Create(o, problem);
+        std::unique_ptr<AppWindow> window = run ? AppWindow::Open(o.window, problem) : nullptr;
+        if (!run || !window) {
+            state.SkipWithError(("no game window: " + problem + " (run under xvfb-run)").c_str());
+            return;
+        }
+        run->Attach(*window);
+        FrameLoop loop(run->GetScene());
+        for (int f = 0; f < FRAMES; ++f) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+            }
+            const double t0 = ThreadCpuMs();
+            run->BeforeFrame(AppWindow::FIXED_FRAME_TIME, problem);
+            loop.RunFrame(AppWindow::FIXED_FRAME_TIME);
+            ms.push_back(ThreadCpuMs() - t0);
+            // The driver's part: finishing the drawing and showing it.
+            glFinish();
+            SDL_GL_SwapWindow(window->Handle());
+        }
+        run.reset();
+        window.reset();
+    }
+    Report(state, ms);
+}
+BENCHMARK(BM_WindowFrame)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_HeadlessFrame(benchmark::State& state) {
+    Log::SetConsoleEnabled(false);
+    const Level& level = LEVELS[state.range(0)];
+    state.SetLabel(level.solution);
+    std::vector<double> ms;
+    for (auto _ : state) {
+        std::string problem;
+        std::unique_ptr<GameRun> run = GameRun::Create(Options(level), problem);
+        if (!run) {
+            state.SkipWithError(problem.c_str());
+            return;
+        }
+        FrameLoop loop(run->GetScene());
+        for (int f = 0; f < FRAMES; ++f) {
+            const double t0 = ThreadCpuMs();
+            run->BeforeFrame(AppWindow::FIXED_FRAME_TIME, problem);
+            loop.RunFrame(AppWindow::FIXED_FRAME_TIME);
+            ms.push_back(ThreadCpuMs() - t0);
+        }
+    }
+    Report(state, ms);
+}
+BENCHMARK(BM_HeadlessFrame)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Content, game scene, window, renderer and the first frame shown, as dangle starts (the sounds,
+// made once per process, are made beforehand).
+void BM_StartToFirstFrame(benchmark::State& state) {
+    Log::SetConsoleEnabled(false);
+    SynthesizedSounds::Get();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::string problem;
+        GameOptions o = Options(LEVELS[1]);
+        o.script.reset();
+        std::unique_ptr<GameRun> run = GameRun::Create(o, problem);
+        std::unique_ptr<AppWindow> window = run ? AppWindow::Open(o.window, problem) : nullptr;
+        if (!run || !window) {
+            state.SkipWithError(("no game window: " + problem + " (run under xvfb-run)").c_str());
+            return;
+        }
+        run->Attach(*window);
+        FrameLoop loop(run->GetScene());
+        loop.RunFrame(AppWindow::FIXED_FRAME_TIME);
+        SDL_GL_SwapWindow(window->Handle());
+        glFinish();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        run.reset();
+        window.reset();
+    }
+    Report(state, ms);
+}
+BENCHMARK(BM_StartToFirstFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

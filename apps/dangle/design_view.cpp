@@ -20,6 +20,7 @@
 #include "engine/services/log.h"
 #include "engine/ui/graphic.h"
 #include "game/graph/path_finding.h"
+#include "game/level/fixed_point_view.h"
 #include "game/level/level_index.h"
 #include "game/merge/character_color_view.h"
 #include "game/rope/chain.h"
@@ -52,6 +53,7 @@ Color DesignView::LineColor(Kind kind) {
         case Kind::Rope: return Color(1.0f, 0.93f, 0.35f, LINE_ALPHA);
         case Kind::Segment: return Color(0.35f, 0.92f, 1.0f, LINE_ALPHA);
         case Kind::Chain: return Color(0.82f, 0.84f, 0.90f, LINE_ALPHA);
+        case Kind::Joint: return Color(1.0f, 0.55f, 0.1f, LINE_ALPHA);
         case Kind::Grid: return Color(1.0f, 1.0f, 1.0f, LINE_ALPHA);
         case Kind::Path: return Color(1.0f, 0.0f, 0.0f, LINE_ALPHA);
     }
@@ -123,6 +125,13 @@ std::vector<DesignView::Line> DesignView::Lines() const {
         if (c->rb1 && c->rb2)
             out.push_back({c->rb1->Object().GetTransform().Position(), c->rb2->Object().GetTransform().Position(),
                            LineColor(Kind::Chain)});
+    // Free joints, where ropes meet: a small cross.
+    for (const DynamicJointView* j : level_->FindAllInTree<DynamicJointView>(false)) {
+        const glm::vec3 p = j->GetTransform().Position();
+        const float h = JOINT_CROSS * 0.5f;
+        out.push_back({p - glm::vec3(h, 0, 0), p + glm::vec3(h, 0, 0), LineColor(Kind::Joint)});
+        out.push_back({p - glm::vec3(0, h, 0), p + glm::vec3(0, h, 0), LineColor(Kind::Joint)});
+    }
     for (const GridDebug* g : level_->FindAllInTree<GridDebug>(false))
         for (const auto& [p, q] : g->DesignLines()) out.push_back({p, q, g->gridColor});
     for (const PathFinding* p : level_->FindAllInTree<PathFinding>(false))

@@ -5,7 +5,7 @@
 //     debug colour of its colour;
 //   - every rope that the level builds as a line between its two bodies, and every segment of a
 //     pre-built rope (a pipe's) as the line of its joint;
-//   - every chain as a line between its two bodies;
+//   - every chain as a line between its two bodies, every free joint as a small cross;
 //   - grids (GridDebug, in their colour) and path-finding edges (PathFinding, in red);
 //   - the authored looks (anchors, slots, pipes) as they stand, and a title naming the level.
 // Nothing moves: every component but the looks is switched off before the level is placed.
@@ -31,8 +31,9 @@ public:
         glm::vec3 a{0.0f}, b{0.0f};
         Color color;
     };
-    enum class Kind { Rope, Segment, Chain, Grid, Path };
+    enum class Kind { Rope, Segment, Chain, Joint, Grid, Path };
     static constexpr float LINE_ALPHA = 1.0f;
+    static constexpr float JOINT_CROSS = 0.5f;  // world units across
 
     // Places the level `file` of `library` in `scene`, switched off but for its looks, with a
     // camera (the game's) and the character figures. Nullptr with `problem` on a broken file.

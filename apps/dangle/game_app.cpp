@@ -18,6 +18,8 @@
 #include "engine/render/renderer.h"
 #include "engine/services/key_value_store.h"
 #include "engine/services/log.h"
+#include "engine/services/app_info.h"
+#include "engine/ui/button.h"
 #include "engine/ui/ui_event_system.h"
 #include "game/input/rope_cutting_input_manager.h"
 #include "game/level/level_index.h"
@@ -141,10 +143,21 @@ void InstallSynthesizedSounds(SoundManager& manager) {
     }
 }
 
+void ShowDebugControls(Scene& scene, bool show) {
+    const UIManager* ui = UIManager::Instance();
+    if (!ui) return;
+    if (Text* label = ui->levelIdTextViewForDebug.Get()) label->Object().SetActive(show);
+    // The level-skip controls: the buttons whose authored call is the UI manager's level skip.
+    for (Button* b : ui->Object().FindAllInTree<Button>(true))
+        for (const ButtonCall& call : b->onClick)
+            if (call.method == "GoToNextLevelInstant") b->Object().SetActive(show);
+}
+
 void GameRun::Attach(AppWindow& window) {
     window.Attach(GetScene());
     if (Renderer* renderer = window.GetRenderer()) GameLook::Apply(GetScene(), *renderer);
     if (SoundManager* sounds = SoundManager::Instance()) InstallSynthesizedSounds(*sounds);
+    ShowDebugControls(GetScene(), Service<AppInfo>::Get().IsDebugBuild());
 }
 
 bool GameRun::BeforeFrame(double frameTime, std::string& problem) {

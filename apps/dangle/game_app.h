@@ -44,6 +44,9 @@ void RegisterGameContent();
 // Gives the sound manager the clips the game makes at start-up (SynthesizedSounds): the clip table,
 // the named effects, the swipe loop and the music, which restarts with its samples when it is on.
 void InstallSynthesizedSounds(SoundManager& manager);
+// Shows or hides the UI's debug label and level-skip controls (the buttons that call the UI
+// manager's GoToNextLevelInstant): shown in debug builds only.
+void ShowDebugControls(Scene& scene, bool show);
 
 // The game session in a window: made after the window, so that its sounds find the device.
 // Also what the benchmark drives.
@@ -54,7 +57,8 @@ public:
     ~GameRun();
 
     // Puts the scene into `window`: renderer, pointer (the scripted one when a script was given),
-    // the UI drawing and the game's look.
+    // the UI drawing, the game's look, the sounds made at start-up, and the debug controls of
+    // debug builds.
     void Attach(AppWindow& window);
     // Called before each frame: plays the script. False with `problem` when the script names a
     // rope the level does not have.

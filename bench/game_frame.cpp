@@ -7,15 +7,21 @@
 //
 // Needs a display: run under a virtual one, `xvfb-run -a build/release/bench/bench_game_frame`.
 //
-// Figures (Release, AMD EPYC, 15 cores shared with other builds, Xvfb with Mesa llvmpipe, whose
-// vertex work runs on the calling thread and is counted here), per frame of 1/60 s:
-//   BM_WindowFrame/011_tight_budget   median 0.95 ms CPU, p95 1.5 ms (update 0.25 ms of it)
-//   BM_WindowFrame/013_everything     median 0.95 ms CPU, p95 1.4 ms
-//   BM_HeadlessFrame (update alone)   median 0.17 to 0.25 ms
-//   BM_StartToFirstFrame              about 250 ms in-process (dangle itself: 330 to 390 ms from
-//                                     main() to the first frame shown, most of it the window,
-//                                     the GL context and llvmpipe compiling its shaders)
-//   peak resident memory              about 120 MB with the window (llvmpipe's buffers), 25 MB headless
+// Figures (Release, AMD EPYC, 15 cores shared with other builds at load ~5, Xvfb with Mesa 22.3
+// llvmpipe), CPU time of the main thread per frame of 1/60 s while the recorded solution plays:
+//   BM_WindowFrame, llvmpipe drawing      011_tight_budget median 2.1 ms, p95 8.3 ms
+//                                         013_everything   median 3.0 ms, p95 5.7 ms
+//     (llvmpipe shades vertices and bins triangles on the calling thread: that is the software
+//      GPU's work, counted here because it runs on our thread)
+//   BM_WindowFrame, GALLIUM_NOOP=1        median 0.26 to 0.39 ms, p95 0.4 to 0.6 ms
+//     (Mesa's OpenGL layer still runs, nothing is rasterised: the game, the engine, the UI and
+//      the draw-call submission)
+//   BM_HeadlessFrame (the update alone)   median 0.01 to 0.02 ms, p95 0.1 ms
+//   BM_StartToFirstFrame (in-process)     185 to 240 ms (GALLIUM_NOOP=1: 85 to 105 ms)
+//   dangle itself, main() to the first frame shown: 245 to 290 ms (the game made in 35 ms, the
+//     window and its OpenGL context 75 to 110 ms, the sounds, made on a thread meanwhile, and the
+//     renderer 15 ms, then the level's set-up and llvmpipe compiling its shaders)
+//   peak resident memory: dangle 149 MB (nearly all Mesa and LLVM: dangle-play, headless, 10 MB)
 #include <benchmark/benchmark.h>
 
 #include <SDL2/SDL.h>

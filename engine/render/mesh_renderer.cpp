@@ -20,7 +20,7 @@ bool Codec<std::shared_ptr<Mesh>>::Load(void* dst, const nlohmann::json& j, Load
     }
     if (!j.is_string() || !PrimitiveMeshFromName(j.get<std::string>(), type)) {
         ctx.Error(p, "expected a mesh name (Sphere, Capsule, Cube, Cylinder, Plane or Quad, or a shape of "
-                     "shape_meshes.h: Disc, Ring, Triangle, Square, Diamond, Star, Heart, Plus, Question, Torus), got " +
+                     "shape_meshes.h: Disc, Ring, Triangle, Square, Diamond, Star, Heart, Plus, Question, Torus, Bead), got " +
                          (j.is_string() ? "\"" + j.get<std::string>() + "\"" : JsonTypeName(j)));
         return false;
     }

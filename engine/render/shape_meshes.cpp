@@ -1,5 +1,7 @@
 #include "engine/render/shape_meshes.h"
 
+#include "engine/render/primitive_meshes.h"
+
 #include <array>
 #include <cmath>
 #include <map>
@@ -17,7 +19,7 @@ struct Named {
     ShapeMesh type;
     const char* name;
 };
-constexpr std::array<Named, 10> NAMES{{{ShapeMesh::Disc, "Disc"},
+constexpr std::array<Named, 11> NAMES{{{ShapeMesh::Disc, "Disc"},
                                        {ShapeMesh::Ring, "Ring"},
                                        {ShapeMesh::Triangle, "Triangle"},
                                        {ShapeMesh::Square, "Square"},
@@ -26,7 +28,8 @@ constexpr std::array<Named, 10> NAMES{{{ShapeMesh::Disc, "Disc"},
                                        {ShapeMesh::Heart, "Heart"},
                                        {ShapeMesh::Plus, "Plus"},
                                        {ShapeMesh::Question, "Question"},
-                                       {ShapeMesh::Torus, "Torus"}}};
+                                       {ShapeMesh::Torus, "Torus"},
+                                       {ShapeMesh::Bead, "Bead"}}};
 
 uint32_t AddVertex(Mesh& m, glm::vec3 p, glm::vec3 n, glm::vec2 uv) {
     m.positions.push_back(p);
@@ -242,6 +245,7 @@ Mesh MakeShapeMesh(ShapeMesh type) {
         case ShapeMesh::Ring: AppendRing(m, 0.5f, 0.28f, DEPTH, 32); break;
         case ShapeMesh::Question: AppendQuestion(m, DEPTH); break;
         case ShapeMesh::Torus: return MakeTorusMesh(0.38f, 0.12f);
+        case ShapeMesh::Bead: return MakeSphereMesh(0.5f, 8, 12);
         case ShapeMesh::Heart: AppendExtrudedOutline(m, Outline(type), {0.0f, -0.02f}, DEPTH); break;
         default: AppendExtrudedOutline(m, Outline(type), {0.0f, 0.0f}, DEPTH); break;
     }

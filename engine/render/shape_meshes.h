@@ -14,6 +14,7 @@
 //   Plus      a plus sign, arms 0.34 thick
 //   Question  a question mark (a hook and a dot)
 //   Torus     a round ring in the x-y plane, outer diameter 1, tube diameter 0.24 (chain links)
+//   Bead      a sphere of diameter 1 with few faces, for small round parts (eyes, feet, knots)
 //
 // Like the primitives, the meshes have unit normals pointing out of the shape (flat faces and side
 // walls get their own vertices), texture coordinates and tangents, and triangles that turn
@@ -28,7 +29,7 @@
 
 namespace dangle {
 
-enum class ShapeMesh { Disc, Ring, Triangle, Square, Diamond, Star, Heart, Plus, Question, Torus };
+enum class ShapeMesh { Disc, Ring, Triangle, Square, Diamond, Star, Heart, Plus, Question, Torus, Bead };
 
 const char* ShapeMeshName(ShapeMesh type);
 bool ShapeMeshFromName(std::string_view name, ShapeMesh& out);

@@ -48,7 +48,8 @@ TEST_P(EveryShape, FitsItsBoxAndIsCentred) {
     EXPECT_NEAR(centre.x, 0.0f, 0.06f);
     EXPECT_NEAR(centre.y, 0.0f, 0.06f);
     EXPECT_NEAR(centre.z, 0.0f, 1e-4f);
-    EXPECT_NEAR(size.z, GetParam() == ShapeMesh::Torus ? 0.24f : 0.2f, 1e-4f) << "flat shapes are 0.2 thick";
+    const float depth = GetParam() == ShapeMesh::Torus ? 0.24f : GetParam() == ShapeMesh::Bead ? 1.0f : 0.2f;
+    EXPECT_NEAR(size.z, depth, 1e-4f) << "flat shapes are 0.2 thick";
 }
 
 TEST_P(EveryShape, HasAFaceTowardsTheCamera) {

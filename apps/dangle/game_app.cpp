@@ -281,7 +281,8 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
         Log::Info("Closing: progress kept in " + run->DataDir().string());
     };
     const int windowCode = window->Run(scene, [&] {
-        if (!reportedFirstFrame && scene.Clock().frameCount >= 1) {
+        // (A screenshot run draws only its last frame: nothing to report then.)
+        if (!reportedFirstFrame && scene.Clock().frameCount >= 1 && o.window.screenshot.empty()) {
             reportedFirstFrame = true;
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
             Log::Info("First frame drawn " + std::to_string(static_cast<int>(ms)) + " ms after start");

@@ -186,7 +186,7 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
     app.add_option("--level", level, "start at this level (an index into levels/index.json)")->check(CLI::NonNegativeNumber);
     auto* seedOption = app.add_option("--seed", seed, "seed of the random generator (default: the clock; 0 with --frames)");
     app.add_option("--data-dir", dataDir, "where progress and settings are kept (default: the user's data directory)");
-    app.add_option("--script", script, "play the swipes of a dangle-play script (JSON) into the window");
+    app.add_option("--script", script, "play the swipes of a dangle-play script (JSON) into the window (the mouse is not read then)");
     app.add_option("--view-level", viewLevel, "the design view of a level (an index, or a level file), as authored");
     app.add_option("--content", content, "the content root")->group("");
     app.add_flag("--verbose", verbose, "write the game's log on the error stream");

@@ -71,18 +71,6 @@ Rope* FindRope(LevelView& level, const std::string& name) {
     return nullptr;
 }
 
-// The middle segment of the rope's chain, its two joint points in the world.
-bool MiddleSegment(const Rope& rope, glm::vec3& lower, glm::vec3& upper) {
-    std::vector<const SceneObject*> segments;
-    for (const auto* list : {&rope.ropeSegments, &rope.ropeSegments2})
-        for (const auto& h : *list)
-            if (const SceneObject* o = h.Get(); o && o->Get<RopeSegmentView>()) segments.push_back(o);
-    if (segments.empty()) return false;
-    const SceneObject* s = segments[segments.size() / 2];
-    lower = s->GetTransform().Position();
-    upper = s->GetTransform().TransformPoint({0.0f, 1.0f, 0.0f});
-    return true;
-}
 
 nlohmann::ordered_json StoreJson(KeyValueStore& store) {
     std::map<std::string, KeyValueStore::Entry> sorted;
@@ -171,7 +159,7 @@ private:
         if (a.kind == PlayAction::Kind::Cut) {
             Rope* rope = FindRope(*level, a.rope);
             glm::vec3 lower, upper;
-            if (!rope || !MiddleSegment(*rope, lower, upper)) {
+            if (!rope || !rope->MiddleSegmentPoints(lower, upper)) {
                 if (options_.trace) TraceEvent("missed", {{"rope", a.rope}, {"why", "the rope is gone"}});
                 return;
             }

@@ -15,19 +15,6 @@ namespace {
 
 constexpr double EPS = 1e-9;
 
-// The middle segment of the rope's chain: its two joint points in the world.
-bool MiddleSegment(const Rope& rope, glm::vec3& lower, glm::vec3& upper) {
-    std::vector<const SceneObject*> segments;
-    for (const auto* list : {&rope.ropeSegments, &rope.ropeSegments2})
-        for (const auto& h : *list)
-            if (const SceneObject* o = h.Get(); o && o->Get<RopeSegmentView>()) segments.push_back(o);
-    if (segments.empty()) return false;
-    const SceneObject* s = segments[segments.size() / 2];
-    lower = s->GetTransform().Position();
-    upper = s->GetTransform().TransformPoint({0.0f, 1.0f, 0.0f});
-    return true;
-}
-
 }  // namespace
 
 Rope* ScriptPlayer::FindRope(LevelView& level, const std::string& name) {
@@ -64,7 +51,7 @@ void ScriptPlayer::Plan(const PlayAction& a, double now, LevelView& level, const
     if (a.kind == PlayAction::Kind::Cut) {
         Rope* rope = FindRope(level, a.rope);
         glm::vec3 lower, upper;
-        if (!rope || !MiddleSegment(*rope, lower, upper)) {
+        if (!rope || !rope->MiddleSegmentPoints(lower, upper)) {
             ++missed_;
             Log::Info("Script: " + a.pointer + " misses: rope \"" + a.rope + "\" is gone");
             return;

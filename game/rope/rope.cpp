@@ -9,6 +9,7 @@
 #include "engine/scene/scene.h"
 #include "engine/services/log.h"
 #include "game/rope/rope_level_hooks.h"
+#include "game/rope/rope_segment_view.h"
 
 namespace dangle {
 
@@ -154,6 +155,18 @@ void Rope::CreateRope() {
         }
     }
     ropeSegments.emplace_back(&endObject->Object());
+}
+
+bool Rope::MiddleSegmentPoints(glm::vec3& lower, glm::vec3& upper) const {
+    std::vector<const SceneObject*> segments;
+    for (const auto* list : {&ropeSegments, &ropeSegments2})
+        for (const auto& h : *list)
+            if (const SceneObject* o = h.Get(); o && o->Get<RopeSegmentView>()) segments.push_back(o);
+    if (segments.empty()) return false;
+    const SceneObject* s = segments[segments.size() / 2];
+    lower = s->GetTransform().Position();
+    upper = s->GetTransform().TransformPoint({0.0f, 1.0f, 0.0f});
+    return true;
 }
 
 void Rope::InitialiseRenderer(RopeRenderer* ropeRenderer) {

@@ -80,6 +80,9 @@ public:
     // joint at the cut goes, the rope's object is deactivated, the end body is woken and the level
     // is told. A rope is cut once; later calls do nothing.
     void SliceFrom(SceneObject& segment, int newLayer);
+    // The world positions of the two joint points of the middle segment of the rope's chain (both
+    // lists, cut or not), where a swipe across the rope is aimed. False when no segment is left.
+    bool MiddleSegmentPoints(glm::vec3& lower, glm::vec3& upper) const;
     // Every remaining chain entry falls fast: linear drag 0, gravity scale 3.
     void ChangeRopePysicsForDrop();
     // true: every entry and its direct children join "Rope"; false: "Rope Input Disable".

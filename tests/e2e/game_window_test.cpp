@@ -21,11 +21,14 @@
 
 #include "engine/render/camera.h"
 #include "engine/render/image.h"
+#include "tests/e2e/window_run.h"
 #include "engine/render/screen.h"
 #include "engine/scene/scene.h"
 
 namespace dangle {
 namespace {
+
+using namespace e2e;
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -40,8 +43,6 @@ public:
     }
 };
 const auto* const CLEANUP = ::testing::AddGlobalTestEnvironment(new WorkCleanup);
-
-bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
 
 struct GameRunResult {
     int code = -1;
@@ -66,16 +67,9 @@ GameRunResult Game(const std::string& args, const std::string& shotName = "", bo
     if (!shotName.empty()) cmd += " --screenshot " + Quote(shot.string());
     cmd += " > " + Quote(log.string()) + " 2>&1";
     GameRunResult r;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const int status = std::system(cmd.c_str());
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream in(log);
-        std::stringstream text;
-        text << in.rdbuf();
-        r.output = text.str();
-        // Virtual displays started at the same moment by parallel tests can collide: try again then.
-        if (r.output.find("Xvfb failed to start") == std::string::npos) break;
-    }
+    const LoggedRun run = RunLogged(cmd, log);
+    r.code = run.code;
+    r.output = run.output;
     std::string problem;
     if (!shotName.empty() && fs::exists(shot)) r.shot = Image::ReadPng(shot.string(), &problem);
     return r;
@@ -91,23 +85,6 @@ std::string WriteFile(const std::string& name, const std::string& text) {
 json ReadContent(const std::string& path) {
     std::ifstream in(fs::path(DANGLE_CONTENT_DIR) / path);
     return json::parse(in);
-}
-
-float Luma(const Color& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
-
-std::string Describe(const Color& c) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f)", static_cast<double>(c.r), static_cast<double>(c.g),
-                  static_cast<double>(c.b));
-    return buf;
-}
-
-template <class Pred>
-int Count(const Image& img, glm::ivec2 min, glm::ivec2 max, Pred test) {
-    int n = 0;
-    for (int y = std::max(min.y, 0); y < std::min(max.y, img.Height()); ++y)
-        for (int x = std::max(min.x, 0); x < std::min(max.x, img.Width()); ++x) n += test(img.At(x, y)) ? 1 : 0;
-    return n;
 }
 
 // The rope's tan: red over green over blue, clearly warm.

@@ -15,11 +15,14 @@
 #include "apps/dangle-demo/shapes_demo_scene.h"
 #include "engine/render/camera.h"
 #include "engine/render/image.h"
+#include "tests/e2e/window_run.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene.h"
 
 namespace dangle {
 namespace {
+
+using namespace e2e;
 
 namespace fs = std::filesystem;
 
@@ -41,8 +44,6 @@ public:
 };
 const auto* const CLEANUP = ::testing::AddGlobalTestEnvironment(new ShotCleanup);
 
-bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
-
 // Runs dangle-demo with `args` on a fresh virtual display and reads its screenshot.
 DemoRun Demo(const std::string& args, const std::string& shotName) {
     const fs::path dir = ShotDirectory();
@@ -53,37 +54,12 @@ DemoRun Demo(const std::string& args, const std::string& shotName) {
                             std::string(DANGLE_DEMO_PROGRAM) + "' " + args + " --screenshot '" + shot.string() +
                             "' > '" + log.string() + "' 2>&1";
     DemoRun r;
-    // Virtual displays started at the same moment by parallel tests can collide: try again then.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const int status = std::system(cmd.c_str());
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream in(log);
-        std::stringstream text;
-        text << in.rdbuf();
-        r.output = text.str();
-        if (r.output.find("Xvfb failed to start") == std::string::npos) break;
-    }
+    const LoggedRun run = RunLogged(cmd, log);
+    r.code = run.code;
+    r.output = run.output;
     std::string problem;
     if (fs::exists(shot)) r.shot = Image::ReadPng(shot.string(), &problem);
     return r;
-}
-
-float Luma(const Color& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
-
-std::string Describe(const Color& c) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f)", static_cast<double>(c.r), static_cast<double>(c.g),
-                  static_cast<double>(c.b));
-    return buf;
-}
-
-// Counts the pixels of a region that pass `test`.
-template <class Pred>
-int Count(const Image& img, glm::ivec2 min, glm::ivec2 max, Pred test) {
-    int n = 0;
-    for (int y = min.y; y < max.y; ++y)
-        for (int x = min.x; x < max.x; ++x) n += test(img.At(x, y)) ? 1 : 0;
-    return n;
 }
 
 class WindowTest : public ::testing::Test {

@@ -95,12 +95,24 @@ CharacterColorType GameLogic::GetMergeColorType(const ColorGroups& groups) {
     throw std::invalid_argument("Invalid Data");
 }
 
+bool GameLogic::HasMerged(const CharacterViewForBlocks* character) const {
+    return character && merged_.count(character->Id()) > 0;
+}
+
+void GameLogic::PruneRow() {
+    charactersOnBlock.erase(std::remove_if(charactersOnBlock.begin(), charactersOnBlock.end(),
+                                           [this](const auto& h) { return !IsLive(h); }),
+                            charactersOnBlock.end());
+}
+
 GameLogic::Output GameLogic::GetMatchingIndex(const CharacterList& row, CharacterViewForBlocks& c) const {
     Output o;
     const Handle<CharacterViewForBlocks> added(&c);
     o.addedItem = added;
-    CharacterList w = row;
-    o.beforeAddList = row;
+    CharacterList w;
+    for (const auto& h : row)
+        if (IsLive(h)) w.push_back(h);
+    o.beforeAddList = w;
     const int n = static_cast<int>(w.size());
 
     if (c.isBlack) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -107,7 +108,8 @@ public:
     // Presses the slots 0 to (row length − 1) and releases the others.
     void UpdateInstant();
 
-    // The placement rule. `row` is not changed.
+    // The placement rule. `row` is not changed. Only live entries count: an entry whose character
+    // no longer exists or has merged is left out of the decision (and of the record's lists).
     Output GetMatchingIndex(const CharacterList& row, CharacterViewForBlocks& character) const;
     static std::pair<bool, ColorGroups> IsMerge(const CharacterList& list);
     // The colour of the first group with 3 or more members; throws std::invalid_argument
@@ -125,6 +127,12 @@ public:
     Routine BlackCharacterAnimation(Handle<CharacterViewForBlocks> fellCharacter);
     static Routine RevealInstantBlackCharacterAnimation(Handle<CharacterColorView> fellCharacter);
 
+    // Whether the character's merge has started (it is destroyed 0.4 s later). A merged character
+    // has left the row and the queue and is never placed again.
+    bool HasMerged(const CharacterViewForBlocks* character) const;
+    // A row or queue entry that still takes part: its character exists and has not merged.
+    bool IsLive(const Handle<CharacterViewForBlocks>& h) const { return h && !HasMerged(h.Get()); }
+
     // Index of the character in the list, or -1.
     static int IndexOf(const CharacterList& list, const CharacterViewForBlocks* character);
     static bool Remove(CharacterList& list, const CharacterViewForBlocks* character);
@@ -134,6 +142,8 @@ private:
     void AfterObjectAdd(CharacterViewForBlocks& c, const Output& o);
     void MergeOnArrival(CharacterViewForBlocks& c, const Output& o);
     void ServeNextAfter(const CharacterViewForBlocks* c);
+    // Drops the entries of the row that are no longer live.
+    void PruneRow();
     void PlaySound(int clipId) const;
 
     // Wraps a callback so that it does nothing once this GameLogic is gone.
@@ -145,6 +155,7 @@ private:
     }
 
     std::shared_ptr<int> alive_;
+    std::set<uint64_t> merged_;  // component ids of the characters whose merge has started
 };
 
 }  // namespace dangle

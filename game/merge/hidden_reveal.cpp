@@ -1,6 +1,8 @@
 // The reveal of a hidden character: a spin in which the hidden model is swapped for the model of
 // its colour, 0.2 s after the hidden model starts "Spin"; the new model takes the spin over from its
 // half-way point. In the slot (then placed again by its colour) or while falling.
+#include <string>
+
 #include "engine/anim/animator.h"
 #include "engine/audio/sound_effects.h"
 #include "engine/scene/scene.h"
@@ -43,9 +45,16 @@ Routine GameLogic::BlackCharacterAnimation(Handle<CharacterViewForBlocks> fellCh
     CharacterViewForBlocks* fc = fellCharacter.Get();
     MergeAreaHost* level = MergeAreaHost::Instance();
     if (alive.expired() || !fc || !level || fc->Object().ChildCount() == 0) co_return;
+    // Merged meanwhile (a hidden character counts with its true colour): it leaves as it is.
+    if (HasMerged(fc)) co_return;
 
     Handle<SceneObject> oldOjb = fc->Object().Child(0);
     oldOjb->SetParent(&level->LevelObject(), true);
+    // From here on the hidden model stands under the level: whatever ends the reveal early takes it
+    // away too, so that no "?" is left behind.
+    const auto dropOld = [&oldOjb] {
+        if (SceneObject* old = oldOjb.Get()) old->GetScene()->Destroy(old);
+    };
     Handle<Animator> oldAnimator = oldOjb->FindInTree<Animator>(false);
     const SceneObject* tpl = ColourTemplate(fc->characterColorType);
     if (!tpl) co_return;
@@ -58,7 +67,10 @@ Routine GameLogic::BlackCharacterAnimation(Handle<CharacterViewForBlocks> fellCh
 
     co_await WaitSeconds{SWAP_DELAY};
     fc = fellCharacter.Get();
-    if (alive.expired() || !fc) co_return;
+    if (alive.expired() || !fc) {
+        dropOld();
+        co_return;
+    }
     PlaySound(SOUND_REVEAL);
     if (obj) obj->SetActive(true);
     if (oldOjb) oldOjb->SetActive(false);
@@ -66,16 +78,23 @@ Routine GameLogic::BlackCharacterAnimation(Handle<CharacterViewForBlocks> fellCh
 
     co_await WaitSeconds{SWAP_DELAY};
     fc = fellCharacter.Get();
+    dropOld();
     if (alive.expired() || !fc) co_return;
-    if (SceneObject* old = oldOjb.Get()) old->GetScene()->Destroy(old);
+    if (HasMerged(fc)) {
+        Log::Info("Reveal: merged already, not placed again : " + fc->Object().Name());
+        co_return;
+    }
     Remove(charactersOnBlock, fc);
     AddObjToMergeArea(*fc);
 }
 
+// The reveal runs on the model holder, whatever carries it: a character caught before the reveal
+// has finished has become a merge-area character on the same holder, and the reveal completes on
+// it. The shown model's animator is the one the character animates.
 Routine GameLogic::RevealInstantBlackCharacterAnimation(Handle<CharacterColorView> fellCharacter) {
     CharacterColorView* fc = fellCharacter.Get();
     if (!fc) co_return;
-    SceneObject* holder = fc->characterParent.Get();
+    Handle<SceneObject> holder = fc->characterParent;
     if (!holder || holder->ChildCount() == 0) {
         Log::Error("Reveal: the character has no model to swap", {fc->Object().Name(), fc->Object().Id()});
         co_return;
@@ -89,19 +108,36 @@ Routine GameLogic::RevealInstantBlackCharacterAnimation(Handle<CharacterColorVie
     if (Animator* a = fc->animator.Get()) a->Play("Spin", 0, 0.0f);
 
     co_await WaitSeconds{SWAP_DELAY};
-    fc = fellCharacter.Get();
-    if (!fc) co_return;
+    if (!holder) co_return;  // the character is gone, its models with it
     Service<SoundEffects>::Get().PlaySound(SOUND_REVEAL);
+    // What the merge area last asked the landed character to play, to go on with after the spin.
+    std::string resumeState;
+    float resumeSpeed = 1.0f;
+    CharacterViewForBlocks* landed = fellCharacter ? nullptr : holder->Get<CharacterViewForBlocks>();
+    if (landed)
+        if (const Animator* shownBefore = landed->animator.Get()) {
+            resumeState = shownBefore->CurrentState();
+            resumeSpeed = shownBefore->speed;
+        }
     if (newObj) newObj->SetActive(true);
     if (oldOjb) oldOjb->SetActive(false);
-    fc->animator = newObj ? newObj->FindInTree<Animator>(false) : nullptr;
-    if (Animator* a = fc->animator.Get()) a->Play("Spin", 0, SPIN_HANDOVER);
+    Animator* shown = newObj ? newObj->FindInTree<Animator>(false) : nullptr;
+    if (CharacterColorView* hanging = fellCharacter.Get()) hanging->animator = shown;
+    else if (landed) landed->animator = shown;
+    if (shown) shown->Play("Spin", 0, SPIN_HANDOVER);
 
     co_await WaitSeconds{SWAP_DELAY};
-    fc = fellCharacter.Get();
-    if (!fc) co_return;
+    if (!holder) co_return;
     if (SceneObject* old = oldOjb.Get()) old->GetScene()->Destroy(old);
-    fc->SetEnabled(true);
+    if (CharacterColorView* hanging = fellCharacter.Get()) {
+        hanging->SetEnabled(true);
+    } else if (CharacterViewForBlocks* view = holder->Get<CharacterViewForBlocks>()) {
+        Animator* a = view->animator.Get();
+        if (a && a->CurrentState() == "Spin" && !resumeState.empty() && resumeState != "Spin") {
+            a->speed = resumeSpeed;
+            a->Play(resumeState, 0, 0.0f);
+        }
+    }
     co_await WaitFrame{};
 }
 

@@ -52,7 +52,10 @@ CharacterViewForBlocks* GameLogic::GetCharacterViewForBlocks(CharacterColorView&
     t.SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
 
     auto* view = holder->Add<CharacterViewForBlocks>();
-    view->animator = holder->FindInTree<Animator>(true);
+    // The model that is shown: while a reveal in the air is under way the holder carries both the
+    // hidden model and the colour's, one of them inactive.
+    view->animator = holder->FindInTree<Animator>(false);
+    if (!view->animator) view->animator = holder->FindInTree<Animator>(true);
     view->characterColorType = characterColorView.characterColorType;
     view->PlayFallAnimation(false);
     view->isBlack = characterColorView.isBlack;
@@ -68,6 +71,13 @@ CharacterViewForBlocks* GameLogic::GetCharacterViewForBlocks(CharacterColorView&
 // ---- D. placement ----------------------------------------------------------------------------------
 
 void GameLogic::AddObjToMergeArea(CharacterViewForBlocks& c) {
+    // A merged character is on its way out (destroyed 0.4 s after its merge started); the character
+    // whose arrival merged it still holds the queue until the gap has closed.
+    if (HasMerged(&c)) {
+        Log::Info("AddObjToMergeArea skipped, merged already : " + c.Object().Name());
+        return;
+    }
+    PruneRow();
     if (IndexOf(charactersOnBlock, &c) >= 0) {
         Log::Info("AddObjToMergeArea skipped, already in the row : " + c.Object().Name());
         return;
@@ -127,6 +137,11 @@ void GameLogic::AddObjToMergeArea(CharacterViewForBlocks& c) {
 
 // ---- W. walk into the slot ---------------------------------------------------------------------------
 
+// The walk targets the slot of the place the character holds in the row now. That is the decided
+// index unless the row changed while the placement was acted out: completing a neighbour's walk
+// (the shift above) runs its arrival at once, and a merge there takes characters out of the row in
+// front of this one. Walking to the decided index then would leave a gap in the row and put two
+// characters on one slot.
 void GameLogic::WalkIntoSlot(CharacterViewForBlocks& c, const Output& o) {
     int index = IndexOf(charactersOnBlock, &c);
     if (index < 0) index = o.index;
@@ -143,6 +158,8 @@ void GameLogic::WalkIntoSlot(CharacterViewForBlocks& c, const Output& o) {
 // ---- E. arrival ------------------------------------------------------------------------------------
 
 void GameLogic::AfterObjectAdd(CharacterViewForBlocks& c, const Output& o) {
+    PruneRow();
+    if (HasMerged(&c)) return;  // merged while it walked: its merge has taken it out of the row
     c.GetTransform().SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     Log::Info("AfterObjectAdd");
     c.slowFall = false;
@@ -164,6 +181,13 @@ void GameLogic::AfterObjectAdd(CharacterViewForBlocks& c, const Output& o) {
             Log::Error("Black object detected without a level to reveal it on");
         return;
     }
+    if (o.isGameOver && !IsGameOver(static_cast<int>(charactersOnBlock.size()))) {
+        // The row was full when this placement was decided; a character has left it since.
+        Log::Info("Row no longer full, continue");
+        Remove(charactersInQueue, &c);
+        CheckList();
+        return;
+    }
     if (o.isGameOver) {
         isGameOver = true;
         Remove(charactersInQueue, &c);
@@ -180,15 +204,25 @@ void GameLogic::AfterObjectAdd(CharacterViewForBlocks& c, const Output& o) {
     Log::Info("No merge continue");
 }
 
-// The merge takes the decided characters that still stand in the row (a revealed character placed
-// again may have decided on the same group, which has merged and left the row since); the row keeps
-// everyone else in order, which is the decided final row whenever the row has not changed since the
-// decision.
+// The merge takes the live characters of the decided colour that stand in the row, when they are
+// still three or more: the row may have changed since the decision (a revealed character placed
+// again may have decided on the same group, which has merged and left the row since; a character
+// may have been destroyed). When the row has not changed, these are exactly the decided ones.
+// Each merged character leaves the row and the queue at once, stops where it is and is never
+// placed again; the arriving character alone stays first in the queue until the gap has closed.
 void GameLogic::MergeOnArrival(CharacterViewForBlocks& c, const Output& o) {
-    CharacterList merging;
+    PruneRow();
+    const CharacterViewForBlocks* decided = nullptr;
     for (const auto& h : o.mergedItems)
-        if (h && IndexOf(charactersOnBlock, h.Get()) >= 0) merging.push_back(h);
-    if (merging.empty()) {
+        if (IsLive(h)) {
+            decided = h.Get();
+            break;
+        }
+    CharacterList merging;
+    if (decided)
+        for (const auto& h : charactersOnBlock)
+            if (h->characterColorType == decided->characterColorType) merging.push_back(h);
+    if (merging.size() < 3) {
         Log::Info("Merge skipped, its characters have merged already");
         Remove(charactersInQueue, &c);
         CheckList();
@@ -200,6 +234,12 @@ void GameLogic::MergeOnArrival(CharacterViewForBlocks& c, const Output& o) {
     const int k = IndexOf(charactersOnBlock, merging.front().Get());
     TweenManager& tweens = TweensOf(c);
     Scene* scene = c.GetScene();
+    for (const auto& h : merging) {
+        merged_.insert(h->Id());
+        if (h.Get() == &c) continue;
+        tweens.Kill(h->Object(), false);  // a walk or shift still under way ends where it is
+        Remove(charactersInQueue, h.Get());
+    }
     for (const auto& h : merging) {
         if (!h) continue;
         CharacterViewForBlocks& m = *h;
@@ -251,6 +291,7 @@ void GameLogic::CheckList() {
 }
 
 void GameLogic::UpdateInstant() {
+    PruneRow();
     for (const auto& b : blocks)
         if (b) b->NotPressed();
     for (size_t i = 0; i < charactersOnBlock.size() && i < blocks.size(); ++i)

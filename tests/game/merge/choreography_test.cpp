@@ -176,6 +176,26 @@ TEST_F(MergeChoreography, FullRowIsLostWhenTheLastOneArrives) {
     EXPECT_FALSE(tweens().IsTweening(late->Object()));
 }
 
+// The row is full when the placement is decided, but a character in it is destroyed during the
+// walk: on arrival the row holds six live characters in seven slots, which is no loss.
+TEST_F(MergeChoreography, RowThatIsNoLongerFullOnTheArrivalIsNotALoss) {
+    Settle("RBBGGY");
+    const double t = Now() + FRAME;
+    LandAt(t, MakeCharacter('R'));
+    At(t + 0.2, [&] { scene.DestroyNow(&logic().charactersOnBlock.back()->Object()); });
+    RunUntil(t);
+    EXPECT_TRUE(logs.Contains("PreGameOver"));
+    RunUntil(t + 0.6);
+    EXPECT_FALSE(logic().isGameOver);
+    EXPECT_TRUE(level->gameOvers.empty());
+    EXPECT_EQ(RowInitials(), "RRBBGG");
+    EXPECT_TRUE(logic().charactersInQueue.empty()) << "the next one can be served";
+    LandAt(Now() + FRAME, MakeCharacter('P'));
+    RunUntil(Now() + 0.7);
+    EXPECT_EQ(RowInitials(), "RRBBGGP");
+    EXPECT_TRUE(logic().isGameOver) << "seven live characters fill it";
+}
+
 TEST_F(MergeChoreography, ServeAfterGameOverWandersOnceAndDies) {
     AddScatterPoints({{6.0f, 1.0f, -8.87f}});
     logic().isGameOver = true;
@@ -203,6 +223,33 @@ TEST_F(MergeChoreography, SevenEntriesWithAMergeAreNotALoss) {
     RunUntil(t + 0.75);
     for (int i = 1; i < 4; ++i)
         ExpectAt(logic().charactersOnBlock[static_cast<size_t>(i)]->GetTransform().Position(), SlotPosition(i), "back to 1..3");
+}
+
+// A placement whose shift completes a neighbour's walk at once: the neighbour (x) had decided to
+// merge the yellows, the hidden one counted by its colour, and its arrival now takes them out of
+// the row in front of the character being placed (c, placed outside the queue, as a reveal's
+// second placement is). c was decided at index 3 but holds place 1 once the yellows have gone: it
+// walks to slot 1, beside the others, not to slot 3, which would leave a gap and slot 1 empty.
+TEST_F(MergeChoreography, WalkTargetsThePlaceHeldNowWhenANeighboursArrivalChangedTheRow) {
+    Settle("YYG");
+    const double t = Now() + FRAME;
+    CharacterViewForBlocks* hidden = MakeCharacter('y');
+    CharacterViewForBlocks* x = MakeCharacter('B');
+    CharacterViewForBlocks* c = MakeCharacter('G');
+    LandAt(t, hidden);
+    LandAt(t + 0.6, x);
+    At(t + 0.7, [&] { logic().AddObjToMergeArea(*c); });
+    RunUntil(t + 0.6);
+    EXPECT_EQ(RowInitials(), "YYGyB");
+    RunUntil(t + 0.7);
+    EXPECT_EQ(level->merged.size(), 3u) << "x's walk was completed by the shift: the yellows merged";
+    EXPECT_EQ(RowInitials(), "GGB");
+    RunUntil(t + 1.25);
+    ExpectAt(logic().charactersOnBlock[0]->GetTransform().Position(), SlotPosition(0), "the first green");
+    ExpectAt(c->GetTransform().Position(), SlotPosition(1), "c, where its place in the row is");
+    ExpectAt(x->GetTransform().Position(), SlotPosition(2), "x");
+    EXPECT_EQ(logs.Count("Process Character : Character y3"), 1) << "merged during its reveal";
+    EXPECT_EQ(RowInitials(), "GGB");
 }
 
 TEST_F(MergeChoreography, WaitingCharacterWithoutScatterPointsWaitsWhereItLandedAndIsServed) {

@@ -167,6 +167,114 @@ TEST_F(HiddenReveal, QueueEntryInTheRowIsNotPlacedASecondTime) {
     EXPECT_EQ(slots[2]->temp, slots[2]->blockNotPressed);
 }
 
+// Characters, hidden ones among them, landing a few frames apart. The hidden red one is appended
+// and revealed in its slot; the red one that lands five frames later merges the three reds, the
+// hidden one with them, while that reveal is still under way. A merged character leaves the row at
+// once and is never placed again: the row is empty afterwards, and only live characters count
+// towards a full row (six of seven colours fit in seven slots without a loss).
+TEST_F(HiddenReveal, CharacterMergedDuringItsRevealIsNotPlacedAgainAndLeavesNoDeadEntry) {
+    Settle("R");
+    const double t = Now() + FRAME;
+    CharacterViewForBlocks* h = MakeCharacter('r');
+    CharacterViewForBlocks* x = MakeCharacter('R');
+    LandAt(t, h);
+    LandAt(t + 5 * FRAME, x);
+    RunUntil(t + 0.5 + 5 * FRAME);
+    ASSERT_EQ(level->merged.size(), 3u) << "R, the hidden r and x merge when x arrives";
+    EXPECT_EQ(level->merged[1].character.Get(), h);
+    RunUntil(t + 2.0);
+    EXPECT_EQ(logs.Count("Process Character : Character r1"), 1) << "not placed a second time";
+    EXPECT_EQ(level->merged.size(), 3u);
+    EXPECT_TRUE(logic().charactersOnBlock.empty()) << RowInitials();
+    for (Blocks* b : slots) EXPECT_EQ(b->temp, b->blockNotPressed);
+    for (const auto& child : levelObject->Children())
+        EXPECT_NE(child->Name(), "Model Hidden") << "no hidden model is left behind";
+
+    Settle("BGYPUO");
+    EXPECT_EQ(RowInitials(), "BGYPUO");
+    EXPECT_FALSE(logic().isGameOver);
+    EXPECT_TRUE(level->gameOvers.empty());
+}
+
+// A character destroyed while it stands in the row leaves it at once: the next decision and the
+// merge test see only the live ones.
+TEST_F(HiddenReveal, MergeTestsCountOnlyLiveCharacters) {
+    Settle("RRBB");
+    const double t = Now() + FRAME;
+    // One of the blue ones is destroyed while standing in the row (as a destroy trigger would):
+    // its entry leaves the row at once and no longer counts.
+    At(t, [&] { scene.DestroyNow(&logic().charactersOnBlock[3]->Object()); });
+    CharacterViewForBlocks* b = MakeCharacter('B');
+    LandAt(t + 2 * FRAME, b);
+    RunUntil(t + 2 * FRAME + 0.6);
+    EXPECT_EQ(RowInitials(), "RRBB") << "B joins the one live blue; two blues do not merge";
+    EXPECT_TRUE(level->merged.empty());
+    LandAt(Now() + FRAME, MakeCharacter('B'));
+    RunUntil(Now() + 0.7);
+    EXPECT_EQ(level->merged.size(), 3u);
+    EXPECT_EQ(RowInitials(), "RR");
+}
+
+// A hidden character cut loose and caught before its reveal in the air has finished: before the
+// swap (0.1 s) or between the swap and the end (0.3 s). The reveal completes on the merge-area
+// character the catch made of it: it ends with the colour's model alone under the holder, and the
+// character animates that model (the spin, then its walk and its arrival).
+class InAirRevealCaught : public MergeArea, public ::testing::WithParamInterface<double> {};
+
+TEST_P(InAirRevealCaught, CompletesOnTheLandedCharacterWhichAnimatesTheShownModel) {
+    const double caughtAfter = GetParam();
+    SceneObject* hanging = scene.CreateObject("Hanging", levelObject);
+    hanging->GetTransform().SetPosition({2.0f, 1.0f, -8.87f});
+    Handle<SceneObject> holder = scene.CreateObject("Holder", hanging);
+    auto* view = hanging->Add<CharacterColorView>();
+    view->characterColorType = CharacterColorType::Green;
+    view->isBlack = true;
+    view->characterParent = holder;
+    view->Init();
+    Handle<SceneObject> hiddenModel = holder->Child(0);
+
+    const double t = 0.5;
+    At(t, [&] {
+        view->isBlack = false;
+        StartRoutine(*levelObject, GameLogic::RevealInstantBlackCharacterAnimation(view));
+    });
+    Handle<CharacterViewForBlocks> landed;
+    At(t + caughtAfter, [&] {
+        landed = GameLogic::GetCharacterViewForBlocks(*view);
+        Land(landed.Get());
+    });
+    RunUntil(t + caughtAfter);
+    ASSERT_TRUE(landed);
+    EXPECT_EQ(landed->animator.Get(), holder->Child(caughtAfter < 0.2 ? 0 : 1)->FindInTree<Animator>())
+        << "the caught character animates the model that is shown";
+    EXPECT_FALSE(landed->isBlack);
+
+    RunUntil(t + 0.2);
+    ASSERT_TRUE(holder);
+    ASSERT_EQ(holder->ChildCount(), 2u);
+    SceneObject* greenModel = holder->Child(1);
+    EXPECT_EQ(greenModel->Name(), "Model Green");
+    EXPECT_TRUE(greenModel->Active()) << "swapped 0.2 s after the cut";
+    EXPECT_FALSE(hiddenModel->Active());
+    EXPECT_EQ(landed->animator.Get(), greenModel->FindInTree<Animator>());
+    if (caughtAfter < 0.2) {
+        EXPECT_EQ(landed->animator->CurrentState(), "Spin");
+        EXPECT_NEAR(landed->animator->NormalizedTime(), 0.5f, 1e-4);
+    }
+
+    RunUntil(t + 0.4 + FRAME);
+    EXPECT_FALSE(hiddenModel) << "the hidden model is gone";
+    ASSERT_EQ(holder->ChildCount(), 1u);
+    EXPECT_EQ(holder->Child(0)->Name(), "Model Green");
+    EXPECT_EQ(landed->animator->CurrentState(), "Run") << "walks into its slot on the shown model";
+    RunUntil(t + caughtAfter + 0.5 + FRAME);
+    EXPECT_EQ(landed->animator->CurrentState(), "Idle 1");
+    EXPECT_EQ(landed->animator.Get(), holder->Child(0)->FindInTree<Animator>());
+    EXPECT_EQ(RowInitials().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(CaughtAfter, InAirRevealCaught, ::testing::Values(0.1, 0.3));
+
 using MergeAreaMotion = MergeArea;
 
 TEST_F(MergeAreaMotion, WanderTakesPointTwoSecondsPerUnitLinearThenPicksTheNext) {

@@ -4,6 +4,8 @@
 
 #include "engine/physics3d/hinge_3d.h"
 #include "engine/physics3d/primitives.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/primitive_meshes.h"
 #include "engine/scene/log_context.h"
 #include "engine/scene/scene.h"
 #include "engine/services/log.h"
@@ -70,7 +72,13 @@ bool DynamicWire::Build() {
         t.SetPosition(origin + fwd * (segmentLength / (simplified ? 2.0f : 1.0f)) +
                       fwd * (segmentLength * static_cast<float>(i) * unitLength));
         t.Rotate({270.0f, 0.0f, 0.0f});
-        // segmentMaterial goes to the segment's renderer once the renderer dresses primitives.
+        // Drawn in any scene: the primitive's mesh when no dressing gave it one, and the wire's
+        // own material over whatever the dressing chose.
+        if (!o->Get<MeshFilter>())
+            o->Add<MeshFilter>()->mesh = SharedPrimitiveMesh(simplified ? PrimitiveMesh::Box : PrimitiveMesh::Cylinder);
+        MeshRenderer* look = o->Get<MeshRenderer>();
+        if (!look) look = o->Add<MeshRenderer>();
+        look->material = segmentMaterial;
         o->SetParent(&Object(), true);
         o->SetName("WireSegment_" + std::to_string(i + 1));
 

@@ -6,10 +6,12 @@
 // Building (first frame): `segments` unit primitives (cylinders, or boxes when `simplified`) are
 // laid end to end from `start` along its forward axis, each `distance / segments` long and
 // `diameter` thick, turned 270 degrees about their own x axis, named "WireSegment_1" onwards and
-// made children of the wire. Each gets a Body3D (mass 2 x `segmentMass` at even positions,
-// `segmentMass` at odd ones, linear and angular drag `drag`), a sprung Hinge3D to the body before
-// it (`start`'s body for the first), a DynamicWireSegment and a ConstantForce3D; `end`'s hinge is
-// joined to the last segment. The sway starts `animationStartDelay` seconds later.
+// made children of the wire, drawn with `segmentMaterial` (a segment that the scene's primitive
+// dressing left without a mesh gets the primitive's mesh, so the wire shows in any scene). Each
+// gets a Body3D (mass 2 x `segmentMass` at even positions, `segmentMass` at odd ones, linear and
+// angular drag `drag`), a sprung Hinge3D to the body before it (`start`'s body for the first), a
+// DynamicWireSegment and a ConstantForce3D; `end`'s hinge is joined to the last segment. The sway
+// starts `animationStartDelay` seconds later.
 //
 // The sway, one step every `increaseWaitTime` seconds (`animate`) or every 2 seconds: the push
 // `currentForce` grows by `increase` while `forward` and below `maxForce`, shrinks by `increase`
@@ -23,6 +25,7 @@
 #include "engine/physics3d/body_3d.h"
 #include "engine/physics3d/constant_force_3d.h"
 #include "engine/reflect/type_info.h"
+#include "engine/render/material.h"
 #include "engine/routine/routine.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
@@ -94,7 +97,7 @@ public:
 
     Handle<SceneObject> start;         // carries a Body3D; its position and forward axis start the wire
     Handle<SceneObject> end;           // carries a Hinge3D, joined to the last segment
-    std::string segmentMaterial;       // material of every segment, for the renderer
+    Material segmentMaterial;          // material of every segment (content: {"color": "#B87333", ...})
     bool simplified = false;           // box segments instead of cylinders
     int segments = 16;                 // at least 1
     float diameter = 0.1f;

@@ -25,6 +25,10 @@ void MeshDemo::OnFirstFrame() {
         return;
     }
     currentMesh = std::make_shared<Mesh>(*sourceMesh);
+    MeshFilter* filter = Object().Get<MeshFilter>();
+    if (!filter) filter = Object().Add<MeshFilter>();
+    filter->mesh = currentMesh;
+    filter->dynamic = true;  // reshaped in place every frame
     const size_t n = currentMesh->VertexCount();
     dataArray.assign(n, Data{});
     for (size_t v = 0; v < n; ++v) {

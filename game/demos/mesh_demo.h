@@ -2,12 +2,18 @@
 // Morphs a mesh vertex by vertex from a source shape to a target shape wherever its vertices come
 // inside the world bounding box of a collider.
 //
-// First frame: `currentMesh` becomes a copy of `sourceMesh` with one record per vertex (lerp 0).
+// First frame: `currentMesh` becomes a copy of `sourceMesh` with one record per vertex (lerp 0),
+// and the object's mesh filter shows it (one is added when the object has none).
 // Every frame, for every vertex in index order: its current position, in world space, inside the
 // collider's world box adds 3 x the frame time to its lerp; the vertex is then placed at
 // source + (target - source) x lerp clamped to [0, 1]. A vertex needs a third of a second inside
 // to arrive; progress never falls, and since the test uses the morphed position a vertex can move
 // out of the box while it morphs and stop there. Normals and tangents are recomputed each frame.
+//
+// In content files the two meshes are mesh names (built-in ones, or those that code registers by
+// name: the demonstration's "MorphSphere" and "MorphCube", see morph_demo_scene.h):
+//   {"type": "MeshDemo", "sourceMesh": "MorphSphere", "targetMesh": "MorphCube",
+//    "sphereCollider": {"ref": "/children/0/components/0"}}
 #include <memory>
 #include <vector>
 
@@ -17,6 +23,7 @@
 #include "engine/reflect/type_info.h"
 #include "engine/reflect/value_types.h"
 #include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 
@@ -36,9 +43,14 @@ public:
     };
 
     static void Reflect(FieldBuilder<MeshDemo>& b) {
-        b.Field("sphereCollider", &MeshDemo::sphereCollider).Field("lPos", &MeshDemo::lPos);
+        b.Field("meshRenderer", &MeshDemo::meshRenderer)
+            .Field("sourceMesh", &MeshDemo::sourceMesh)
+            .Field("targetMesh", &MeshDemo::targetMesh)
+            .Field("sphereCollider", &MeshDemo::sphereCollider)
+            .Field("lPos", &MeshDemo::lPos);
     }
 
+    Handle<MeshRenderer> meshRenderer;        // authored; nothing reads it
     std::shared_ptr<const Mesh> sourceMesh;
     std::shared_ptr<const Mesh> targetMesh;   // at least as many vertices as sourceMesh, same order
     std::shared_ptr<Mesh> currentMesh;        // the component's own copy of sourceMesh, the one shown

@@ -7,6 +7,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "engine/physics3d/primitives.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene.h"
 #include "game/demos/ping_pong_mover.h"
 
@@ -52,9 +53,16 @@ Mesh ProjectOntoCube(const Mesh& mesh, float halfSize) {
     return m;
 }
 
+void RegisterMorphMeshes() {
+    auto sphere = std::make_shared<Mesh>(MakeUvSphere(1.0f, 16, 24));
+    RegisterNamedMesh("MorphCube", std::make_shared<Mesh>(ProjectOntoCube(*sphere, 0.8f)));
+    RegisterNamedMesh("MorphSphere", std::move(sphere));
+}
+
 void MorphDemoScene::Build(Scene& scene) {
-    auto source = std::make_shared<const Mesh>(MakeUvSphere(1.0f, 16, 24));
-    auto target = std::make_shared<const Mesh>(ProjectOntoCube(*source, 0.8f));
+    if (!FindNamedMesh("MorphSphere") || !FindNamedMesh("MorphCube")) RegisterMorphMeshes();
+    std::shared_ptr<const Mesh> source = FindNamedMesh("MorphSphere");
+    std::shared_ptr<const Mesh> target = FindNamedMesh("MorphCube");
 
     SceneObject* sphere = CreatePrimitive(scene, PrimitiveType::Sphere);
     sphere->SetName("MorphSphere");

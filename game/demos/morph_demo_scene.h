@@ -17,6 +17,10 @@ Mesh MakeUvSphere(float radius, int rings, int sectors);
 // origin onto the surface of a cube of half-size `halfSize`.
 Mesh ProjectOntoCube(const Mesh& mesh, float halfSize);
 
+// Registers the demonstration's two shapes by name for content files: "MorphSphere" (a sphere of
+// radius 1, 16 bands, 24 sectors) and "MorphCube" (the same vertices on a cube of half-size 0.8).
+void RegisterMorphMeshes();
+
 class MorphDemoScene : public DemoScene {
 public:
     void Build(Scene& scene) override;

@@ -41,7 +41,8 @@ void WireDemoScene::Build(Scene& scene) {
     auto* wire = root->Add<DynamicWire>();
     wire->start = start;
     wire->end = end;
-    wire->segmentMaterial = "materials/wire.json";
+    wire->segmentMaterial = Material::Lit(Color(0.85f, 0.55f, 0.25f));  // copper
+    wire->segmentMaterial.specular = 0.6f;
     wire_ = wire;
 }
 

@@ -68,8 +68,17 @@ private:
         }
     }
 
+    // What every rope needs to be built and drawn: a built rope copies its segments from
+    // segmentTemplate; every rope draws its tube with ropeRenderer1 (without one it is an invisible
+    // rope that can still be cut).
+    void CheckRopeParts(const Rope& r, const SceneObject& where, const std::string& prefix) {
+        if (!r.isRuntime && !r.segmentTemplate) Add(where, prefix + "rope segment template missing (segmentTemplate)");
+        if (!r.ropeRenderer1) Add(where, prefix + "rope tube renderer missing (ropeRenderer1)");
+    }
+
     void CheckRopes(const LevelView& level) {
         for (const Rope* r : ropes_) {
+            CheckRopeParts(*r, r->Object(), "");
             if (r->isRuntime) continue;  // pre-built: its ends are inside its own template
             if (!r->startObject) Add(r->Object(), "rope end missing (startObject)");
             if (!r->endObject) Add(r->Object(), "rope end missing (endObject)");
@@ -86,6 +95,10 @@ private:
         }
         if (!level.ropeRuntimes.empty() && !level.ropeTemplate)
             Add(root_, "ropeRuntimes are authored but the level has no ropeTemplate");
+        bool templateUsed = !level.ropeRuntimes.empty();
+        for (const RuntimeRopeCharacterGenerator* p : pipes_)
+            templateUsed = templateUsed || (p->setRuntimeRopeForLastPoint && p->lastEndPoint && !p->datas.empty());
+        if (const Rope* t = level.ropeTemplate.Get(); t && templateUsed) CheckRopeParts(*t, root_, "ropeTemplate: ");
     }
 
     void CheckNodes() {
@@ -139,6 +152,7 @@ private:
             const Rope* rope = p->rope_template.Get();
             if (!rope) Add(o, "pipe has no rope_template");
             else if (!rope->isRuntime) Add(o, "pipe's rope_template is not a pre-built rope (isRuntime false)");
+            else CheckRopeParts(*rope, o, "rope_template: ");
             const CharacterColorView* character = p->character_template.Get();
             if (!character) Add(o, "pipe has no character_template");
             else if (!character->Object().Get<Hinge2D>()) Add(o, "pipe's character_template has no hinge joint");

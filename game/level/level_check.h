@@ -4,6 +4,10 @@
 // the object from the level's root, the problem.
 //
 //   "rope end missing (startObject)" / "(endObject)"          a rope whose end is empty
+//   "rope segment template missing (segmentTemplate)"         a built rope (also the level's
+//                                                             ropeTemplate when it is used)
+//   "rope tube renderer missing (ropeRenderer1)"              any rope (also ropeTemplate and a
+//                                                             pipe's rope_template)
 //   "run-time rope end missing (go1)" / "(go2)"               a ropeRuntimes record whose end is empty
 //   "chain end missing (rb1)" / "(rb2)"                       a chain whose end is empty
 //   "built rope's end body <path> has no hinge joint"         the end body must carry one (also

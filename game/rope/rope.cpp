@@ -170,7 +170,11 @@ bool Rope::MiddleSegmentPoints(glm::vec3& lower, glm::vec3& upper) const {
 }
 
 void Rope::InitialiseRenderer(RopeRenderer* ropeRenderer) {
-    if (!ropeRenderer) return;
+    if (!ropeRenderer) {
+        // The rope still hangs and can be cut; it is only not drawn.
+        Log::Error("Rope: no tube renderer (ropeRenderer1); the rope is not drawn", ContextOf(Object()));
+        return;
+    }
     RopeLevelHooks* level = RopeLevelHooks::Instance();
     SceneObject& tube = ropeRenderer->Object();
     tube.SetParent(level ? &level->LevelObject() : nullptr, true);

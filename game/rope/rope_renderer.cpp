@@ -87,7 +87,9 @@ void RopeRenderer::GenerateMesh(const std::vector<glm::vec3>& positions, float a
         f->mesh = mesh;
         f->dynamic = true;
     }
+    meshCollider = Object().Get<MeshCollider>();
     meshRenderer = Object().Get<MeshRenderer>();
+    if (MeshCollider* c = meshCollider.Get()) c->sharedMesh = mesh;
     const size_t n = positions.size();
     if (n < 2) return;
     subdivisions = s;

@@ -30,14 +30,16 @@ public:
     float arcAngle = 360.0f;
     std::shared_ptr<Mesh> mesh;
     Handle<MeshFilter> meshFilter;
+    Handle<MeshCollider> meshCollider;  // this object's mesh collider, if it has one: it gets the mesh
     Handle<MeshRenderer> meshRenderer;  // authored: the rope switches it before any mesh exists
     std::vector<glm::vec3> vertices;
     std::vector<int> triangles;
     std::vector<glm::vec2> uv;
     bool isInitialized = false;
 
-    // Builds a new mesh for `positions` (world points in chain order). Fewer than 2 points build
-    // nothing and leave isInitialized false.
+    // Builds a new mesh for `positions` (world points in chain order) and hands it to the mesh
+    // filter and, when the object has one, the mesh collider. Fewer than 2 points build nothing
+    // (the new mesh stays empty) and leave isInitialized false.
     void GenerateMesh(const std::vector<glm::vec3>& positions, float arcAngle, float radius, int subdivisions,
                       int initialAngleOffset);
     // Reshapes the mesh of the last build in place. Expects the same number of points; given

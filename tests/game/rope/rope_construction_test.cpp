@@ -174,6 +174,23 @@ TEST_F(RopeFixture, TubeMovesUnderTheLevelAtTheOriginWithUnitScale) {
     EXPECT_EQ(renderer->GetTransform().LocalScale(), glm::vec3(1.0f));
 }
 
+// A rope without its tube renderer still hangs and can be cut, but is not drawn: play says so on
+// the error log, naming the rope.
+TEST_F(RopeFixture, RopeWithoutATubeRendererSaysSoOnTheErrorLog) {
+    Rope* rope = MakeRope(Anchor({0, 0}), Character({0, -2}), "Bare Rope");
+    rope->ropeRenderer1 = nullptr;
+    LogCapture log;
+    rope->Init(level->settings);
+    EXPECT_TRUE(rope->isInitialized);
+    EXPECT_EQ(log.ErrorTexts(), std::vector<std::string>{"Rope: no tube renderer (ropeRenderer1); the rope is not drawn"});
+    ASSERT_FALSE(log.Lines().empty());
+    const LogLine& line = log.Lines().back();
+    ASSERT_TRUE(line.context.has_value());
+    EXPECT_EQ(line.context->name, "Bare Rope");
+    Frames(3);
+    EXPECT_TRUE(rope->Object().Active()) << "it still hangs";
+}
+
 // ---- the per-frame step -----------------------------------------------------------------------------
 
 TEST_F(RopeFixture, MeshOnTheSecondFrameAfterInitThenEverySecondFrame) {

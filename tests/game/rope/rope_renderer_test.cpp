@@ -56,6 +56,30 @@ TEST_F(RopeRendererTest, WorkedExampleVerticesAndTextureCoordinates) {
     EXPECT_NEAR(n.y, 0.0f, 1e-4);
 }
 
+// The optional mesh collider shares the tube's mesh: from each build on (a rebuild hands it the
+// new mesh; a build of fewer than two points the new, empty one). Without one the field stays empty.
+TEST_F(RopeRendererTest, MeshColliderSharesTheTubesMeshFromEachBuild) {
+    r->GenerateMesh({{0, 0, 0}, {0, -1, 0}}, 360, 0.1f, 6, 0);
+    EXPECT_FALSE(r->meshCollider);
+
+    auto* collider = r->Object().Add<MeshCollider>();
+    r->GenerateMesh({{0, 0, 0}, {0, -1, 0}}, 360, 0.1f, 6, 0);
+    EXPECT_EQ(r->meshCollider.Get(), collider);
+    ASSERT_NE(r->mesh, nullptr);
+    ASSERT_EQ(collider->sharedMesh, r->mesh);
+    EXPECT_EQ(collider->sharedMesh, filter->mesh);
+    EXPECT_EQ(collider->sharedMesh->positions.size(), 14u);
+
+    r->UpdateMesh({{0, 0, 0}, {1, -1, 0}}, 360, 0.1f, 6, 0);
+    EXPECT_EQ(collider->sharedMesh, r->mesh) << "reshaped in place: the same mesh";
+    r->GenerateMesh({{0, 0, 0}, {0, -1, 0}, {0, -2, 0}}, 360, 0.1f, 6, 0);
+    ASSERT_EQ(collider->sharedMesh, r->mesh) << "a rebuild hands over the new mesh";
+    EXPECT_EQ(collider->sharedMesh->positions.size(), 21u);
+    r->GenerateMesh({{0, 0, 0}}, 360, 0.1f, 6, 0);
+    ASSERT_EQ(collider->sharedMesh, r->mesh);
+    EXPECT_TRUE(collider->sharedMesh->positions.empty());
+}
+
 TEST_F(RopeRendererTest, FullIndexListForThreePointsAndTwoSubdivisions) {
     r->GenerateMesh({{0, 0, 0}, {0, -1, 0}, {0, -2, 0}}, 360, 0.1f, 2, 0);
     EXPECT_EQ(r->triangles, (std::vector<int>{0, 1, 4, 0, 4, 3, 1, 2, 5, 1, 5, 4, 3, 4, 7, 3, 7, 6, 4, 5, 8, 4, 8, 7}));

@@ -3,6 +3,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/physics2d/physics2d_settings.h"
 #include "engine/scene/layers.h"
+#include "engine/services/log.h"
 #include "engine/ui/ui_event_system.h"
 #include "game/input/rope_cutting_input_manager.h"
 #include "game/level/level_types.h"
@@ -67,6 +68,15 @@ bool GameSession::Build(const Options& o, std::string& problem) {
         }
         templates.push_back(view);
     }
+    const std::optional<StarRule> starRule = StarRule::FromSettings(library_->Settings(), problem);
+    if (!starRule) return false;
+    // Each level's best plan, for its stars; a broken solution costs only the stars of its level.
+    std::vector<int> planCuts;
+    for (const std::string& path : o.levels) {
+        std::string solutionProblem;
+        planCuts.push_back(LevelProgress::PlanCuts(*library_, path, solutionProblem));
+        if (!solutionProblem.empty()) Log::Error(solutionProblem + " (the level's stars are not measured)");
+    }
     const SceneObject* game = library_->LoadTemplate(GAME_TEMPLATE, &errors);
     if (!game) {
         problem = errors.empty() ? std::string(GAME_TEMPLATE) + ": /: cannot be loaded" : errors.front().ToString();
@@ -87,6 +97,9 @@ bool GameSession::Build(const Options& o, std::string& problem) {
     holder->SetActive(false);
     LevelManager* manager = holder->Add<LevelManager>();
     for (const LevelView* t : templates) manager->levelViews.emplace_back(t);
+    manager->levelFiles = o.levels;
+    manager->planCuts = planCuts;
+    manager->starRule = *starRule;
     manager_ = manager;
     holder->SetActive(true);
     return true;

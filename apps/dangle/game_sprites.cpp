@@ -140,6 +140,28 @@ float Hand(glm::vec2 p) {
     return d;
 }
 
+// A five-pointed star, point up: the inner pentagon and a triangle on each of its sides.
+float Star(glm::vec2 p) {
+    const glm::vec2 c(0.5f, 0.53f);
+    const float outer = 0.46f, inner = 0.19f;
+    auto at = [&](float r, int k, float half) {
+        const float a = glm::radians(-90.0f + 72.0f * static_cast<float>(k) + half);
+        return c + r * glm::vec2(std::cos(a), std::sin(a));
+    };
+    std::vector<glm::vec2> pentagon;
+    for (int k = 0; k < 5; ++k) pentagon.push_back(at(inner, k, 36.0f));
+    float d = Convex(p, pentagon) - 0.012f;  // a little over the triangles, so no seam shows
+    for (int k = 0; k < 5; ++k) d = std::min(d, Convex(p, {at(inner, k - 1, 36.0f), at(outer, k, 0.0f), at(inner, k, 36.0f)}));
+    return d;
+}
+
+float Lock(glm::vec2 p) {
+    const float body = Box(p, {0.5f, 0.64f}, {0.27f, 0.21f}, 0.05f);
+    const float shackle = Arc(p, {0.5f, 0.42f}, 0.16f, 0.0f, 180.0f, 0.08f);
+    const float legs = std::min(Segment(p, {0.34f, 0.42f}, {0.34f, 0.5f}, 0.04f), Segment(p, {0.66f, 0.42f}, {0.66f, 0.5f}, 0.04f));
+    return std::min({body, shackle, legs});
+}
+
 Image Draw(const std::string& name, int size) {
     Painter paint(size);
     auto slashOver = [&](const Sdf& icon) {
@@ -169,6 +191,15 @@ Image Draw(const std::string& name, int size) {
         paint.Fill(Phone, WHITE);
     } else if (name == "icon_vibrate_off") {
         slashOver(PhoneBody);
+    } else if (name == "star") {
+        paint.Fill([](glm::vec2 p) { return Star(p) - 0.02f; }, Color(0.12f, 0.13f, 0.18f, 0.55f));
+        paint.Fill(Star, WHITE);
+    } else if (name == "icon_lock") {
+        paint.Fill(Lock, WHITE);
+        paint.Erase([](glm::vec2 p) { return Circle(p, {0.5f, 0.62f}, 0.055f); });
+    } else if (name == "map_node") {
+        // The round plate is the picture: a white rim inside its edge.
+        paint.Fill([](glm::vec2 p) { return std::abs(Circle(p, {0.5f, 0.5f}, 0.43f)) - 0.022f; }, WHITE);
     } else if (name == "icon_hand") {
         paint.Fill([](glm::vec2 p) { return Hand(p) - 0.035f; }, Color(0.12f, 0.13f, 0.18f, 0.95f));
         paint.Fill(Hand, WHITE);
@@ -182,7 +213,8 @@ Image Draw(const std::string& name, int size) {
 
 const std::vector<std::string>& GameSpriteNames() {
     static const std::vector<std::string> names{"icon_sound_on",  "icon_sound_off",   "icon_music_on", "icon_music_off",
-                                                "icon_vibrate_on", "icon_vibrate_off", "icon_hand"};
+                                                "icon_vibrate_on", "icon_vibrate_off", "icon_hand",
+                                                "star",          "icon_lock",        "map_node"};
     return names;
 }
 
@@ -193,7 +225,10 @@ void RegisterGameSprites() {
         if (UiSprites::Has(name)) continue;
         UiSprite sprite;
         sprite.image = std::make_shared<const Image>(DrawGameSprite(name));
-        sprite.onPlate = name != "icon_hand";
+        // The hand, the star and the lock are tinted pictures; the rest are icons on plates, the map's
+        // nodes on round ones.
+        sprite.onPlate = name != "icon_hand" && name != "star" && name != "icon_lock";
+        if (name == "map_node") sprite.plateRadius = 0.5f;
         UiSprites::Register(name, std::move(sprite));
     }
 }

@@ -447,6 +447,24 @@ AudioClipRef Click() {
     return b.ToClip("button click", SynthesizedSounds::EFFECT_PEAK);
 }
 
+// A star landing on the win panel: a bright bell, a step higher for each star (0, 1, 2).
+AudioClipRef StarNote(int which) {
+    SynthBuffer b(0.8f);
+    const float notes[] = {79, 83, 86};  // G5 B5 D6
+    b.Tone(N(0.0f, 0.5f, M(notes[which]), 0.5f, Wave::Bell, 0.25f));
+    b.Tone(N(0.0f, 0.3f, M(notes[which] + 12.0f), 0.15f, Wave::Sine, 0.12f));
+    b.Echo(0.08f, 0.3f, 0.25f);
+    return b.ToClip("star " + std::to_string(which + 1), SynthesizedSounds::EFFECT_PEAK);
+}
+
+// "No": two short low buzzes, the second lower (something that cannot be cut, a locked level).
+AudioClipRef Refuse() {
+    SynthBuffer b(0.34f);
+    b.Tone(N(0.0f, 0.11f, 220.0f, 0.45f, Wave::Triangle, 0.05f, 0.004f, 0.03f));
+    b.Tone(N(0.15f, 0.16f, 175.0f, 0.45f, Wave::Triangle, 0.06f, 0.004f, 0.05f));
+    return b.ToClip("refuse", SynthesizedSounds::EFFECT_PEAK);
+}
+
 // Air rushing past, breathing once a pass: loops.
 AudioClipRef Swipe() {
     SynthBuffer b(0.6f, true);
@@ -512,6 +530,8 @@ std::vector<AudioClipRef> SynthesizedSounds::All() const {
 SynthesizedSounds SynthesizedSounds::Make() {
     SynthesizedSounds s;
     s.clips.assign(CLIP_TABLE_SIZE, nullptr);
+    for (int i = 0; i < 3; ++i) s.clips[static_cast<size_t>(STAR_CLIP_FIRST + i)] = StarNote(i);
+    s.clips[REFUSE_CLIP] = Refuse();
     s.clips[4] = Merge();
     s.clips[5] = Drop();
     s.clips[8] = Settle();

@@ -87,9 +87,12 @@ private:
 
 // The sounds of the game, made once. The clip table follows the sound manager's numbering: entries
 // 4 (merge), 5 (drop), 8 (settle in a slot), 13 (reveal), 16 (taken into the row) and 17 (game
-// over) are set, the others are empty.
+// over) are set, and the game's own additions: 1, 2 and 3 (the stars of a win, rising) and 6 (the
+// refusing "no"); the others are empty.
 struct SynthesizedSounds {
     static constexpr size_t CLIP_TABLE_SIZE = 18;
+    static constexpr int STAR_CLIP_FIRST = 1;
+    static constexpr size_t REFUSE_CLIP = 6;
     // Levels: the loudest sample of any clip stays at or under MAX_PEAK of full scale, and each
     // clip's average level (RMS) lies between MIN_RMS_DB and MAX_RMS_DB decibels of full scale, so
     // that short snips and long tones sound about as loud, under the effects the music.

@@ -81,7 +81,13 @@ void LevelManager::LoadNextLevel() {
     LoadLevelInternal(currentLevelNum);
 }
 
-void LevelManager::RestartLevel() { LoadLevelInternal(currentLevelNum); }
+void LevelManager::RestartLevel() {
+    if (replaying_) {
+        ReplayLevel(currentLevelNum);
+        return;
+    }
+    LoadLevelInternal(currentLevelNum);
+}
 
 void LevelManager::GoToNextLevel() {
     const int count = TemplateCount();
@@ -103,8 +109,37 @@ void LevelManager::GoToPreviousLevel() {
     LoadLevelInternal(currentLevelNum);
 }
 
-void LevelManager::LoadLevelInternal(int num) {
+void LevelManager::ReplayLevel(int index) {
+    if (index < 0 || index >= TemplateCount()) {
+        Log::Error("LevelManager: no level " + std::to_string(index) + " to replay; the list holds " +
+                   std::to_string(TemplateCount()));
+        return;
+    }
+    currentLevelNum = index;
+    LoadLevelInternal(index, true);
+}
+
+std::string LevelManager::LevelFileOf(int index) const {
+    if (index < 0 || index >= static_cast<int>(levelFiles.size())) return "level_" + std::to_string(index);
+    return levelFiles[static_cast<size_t>(index)];
+}
+
+int LevelManager::StoredStarsOf(int index) const {
+    return LevelProgress::StoredStars(Service<KeyValueStore>::Get(), LevelFileOf(index));
+}
+
+int LevelManager::StarsEarned() const {
+    const LevelView* level = currentActive.Get();
+    if (!level) return 0;
+    const int plan = currentLevelNum >= 0 && currentLevelNum < static_cast<int>(planCuts.size())
+                         ? planCuts[static_cast<size_t>(currentLevelNum)]
+                         : 0;
+    return starRule.StarsFor(level->totalMoves - level->remainingMoves, plan);
+}
+
+void LevelManager::LoadLevelInternal(int num, bool replay) {
     Scene* scene = GetScene();
+    replaying_ = replay;
     if (LevelView* shown = currentActive.Get()) {
         SceneObject& old = shown->Object();
         old.SetActive(false);
@@ -139,7 +174,8 @@ void LevelManager::LoadLevelInternal(int num) {
 void LevelManager::OnLevelLoad(int /*index*/) {
     LevelView* level = currentActive.Get();
     if (!level) return;
-    level->levelNumber = dummyLevelNum.GetValue() + 1;
+    // A replayed level carries its own number, not the player's count.
+    level->levelNumber = replaying_ ? currentLevelNum + 1 : dummyLevelNum.GetValue() + 1;
     const std::string name = LevelName(level->levelNumber);
     Service<LevelProgressClient>::Get().LevelStarted(name);
     Log::Info("OnLevelLoad : " + name);
@@ -153,7 +189,9 @@ void LevelManager::OnLevelFinished() {
     LevelView* shown = currentActive.Get();
     if (!shown) return;
     const std::string name = LevelName(shown->levelNumber);
-    Service<LevelProgressClient>::Get().LevelFinished(true, 0, name);
+    const int stars = StarsEarned();
+    LevelProgress::RecordStars(Service<KeyValueStore>::Get(), LevelFileOf(currentLevelNum), stars);
+    Service<LevelProgressClient>::Get().LevelFinished(true, stars, name);
     const LevelView* level = LevelView::Instance();
     const int used = level ? level->totalMoves - level->remainingMoves : 0;
     Service<DesignEventClient>::Get().Event("Moves:Used:" + name, static_cast<float>(used));

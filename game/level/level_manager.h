@@ -8,6 +8,15 @@
 // to 1; the level-skip controls (GoToNextLevel, GoToPreviousLevel) wrap to 0 and to the last index
 // and make the shown number match the index.
 //
+// Replays: a level already done can be played again from the progress map (ReplayLevel). A replay
+// changes neither counter: its win is reported and its stars kept, but the UI's win step leaves
+// "lvl" and "dummyLvl" alone and its next-level button goes back to the map (IsReplaying). The
+// replay lasts until another level is loaded (a retry of the replay is still a replay).
+//
+// Stars: the level files (`levelFiles`, parallel to `levelViews`) name each level's stored stars
+// and `planCuts` its best plan (LevelProgress); a win sends its stars as the score of the
+// level-finished event and keeps the best under the level's key.
+//
 // A list of fewer than two templates, or a stored "lvl" that is negative or past the end, still
 // loads a template inside the list (see LevelIndexFor): the list is never indexed outside its
 // bounds. An empty list loads nothing and says so on the error log.
@@ -19,6 +28,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 #include "game/core/store_wrapper.h"
+#include "game/level/level_progress.h"
 
 namespace dangle {
 
@@ -35,6 +45,11 @@ public:
     StoreWrapperInt levelNum{"lvl", 0};
     // The player-facing level count minus one ("dummyLvl", default 0).
     StoreWrapperInt dummyLevelNum{"dummyLvl", 0};
+    // The file of each template (levels/005_chains.json) and the cuts of its stored plan (0: none);
+    // either list may be shorter than levelViews (a level past its end has no file, no plan).
+    std::vector<std::string> levelFiles;
+    std::vector<int> planCuts;
+    StarRule starRule;
     int currentLevelNum = 0;
     Handle<LevelView> currentActive;
     // Real time since program start at which the current level instance was loaded.
@@ -54,8 +69,19 @@ public:
     void GoToNextLevel();
     // Steps "lvl" back by one (below 0: the last index), sets "dummyLvl" to it and loads it.
     void GoToPreviousLevel();
-    // Reports a win of the level shown now.
+    // Loads template `index` as a replay: the counters stay as they are. An index outside the list
+    // loads nothing and says so on the error log.
+    void ReplayLevel(int index);
+    // Whether the level shown now is a replay.
+    bool IsReplaying() const { return replaying_; }
+    // Reports a win of the level shown now: its stars are the score, and are kept.
     void OnLevelFinished();
+    // The stars a win of the level shown now would earn with the moves it has used so far.
+    int StarsEarned() const;
+    // The file of template `index` ("" when unknown) and the key its stars live under.
+    std::string LevelFileOf(int index) const;
+    // The stars stored for template `index`.
+    int StoredStarsOf(int index) const;
     // Reports a loss of the level shown now; `full` for full slots, false for no moves left.
     void OnLevelFailed(bool full);
 
@@ -74,8 +100,10 @@ protected:
 
 private:
     void EventSetup();
-    void LoadLevelInternal(int num);
+    void LoadLevelInternal(int num, bool replay = false);
     void OnLevelLoad(int index);
+
+    bool replaying_ = false;
 };
 
 }  // namespace dangle

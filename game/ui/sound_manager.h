@@ -21,6 +21,10 @@ class SoundManager : public Component, public SoundEffects {
     DANGLE_COMPONENT(SoundManager)
 public:
     static constexpr float SOURCE_LINGER = 0.1f;  // a one-shot source outlives its clip by this
+    // The game's own entries of the clip table: the stars of a win (1, 2, 3, rising) and the
+    // refusing "no" (a swipe across a chain, a tap on a locked level).
+    static constexpr int STAR_CLIP_FIRST = 1;
+    static constexpr int REFUSE_CLIP = 6;
 
     bool isSoundEnable = true;
     std::vector<Handle<SceneObject>> fxTemplate;  // 0: merge effect, 1: win effect
@@ -31,7 +35,7 @@ public:
     AudioClipRef ropeCutSound1;
     AudioClipRef ropeCutSound2;
     AudioClipRef buttonTapSound;
-    std::vector<AudioClipRef> clips;  // effects by number: 4, 5, 8, 13, 16 and 17 are played
+    std::vector<AudioClipRef> clips;  // effects by number: 4, 5, 8, 13, 16 and 17 are played; 1-3, 6 above
     Handle<AudioSource> audioSource;  // copied for every one-shot sound
 
     static void Reflect(FieldBuilder<SoundManager>& b) {

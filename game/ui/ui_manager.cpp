@@ -49,6 +49,7 @@ void UIManager::StartGame() {
     Show(gameOverPanel, false);
     Show(gameplayPanel, true);
     Show(outOfMovesPanel, false);
+    if (ProgressMap* map = progressMap.Get(); map && map->IsOpen()) map->Close();
     UpdateLevelNum(DisplayCounter().GetValue() + 1);
 }
 
@@ -90,10 +91,16 @@ void UIManager::OpenOutOfMovesPanel() {
 }
 
 void UIManager::OpenNextLevelPanel() {
-    StoreWrapperInt shown = DisplayCounter();
-    shown.SetValue(shown.GetValue() + 1);
-    StoreWrapperInt index = LevelCounter();
-    index.SetValue(index.GetValue() + 1);
+    const LevelManager* manager = LevelManager::Instance();
+    const bool replay = manager && manager->IsReplaying();
+    if (!replay) {
+        StoreWrapperInt shown = DisplayCounter();
+        shown.SetValue(shown.GetValue() + 1);
+        StoreWrapperInt index = LevelCounter();
+        index.SetValue(index.GetValue() + 1);
+    }
+    if (StarRow* stars = winStars.Get()) stars->Show(manager ? manager->StarsEarned() : 0, true);
+    if (Text* caption = nextButtonCaption.Get()) caption->text = replay ? "Map" : "Next";
     Show(nextLevelPanel, true);
     Show(gameplayPanel, false);
     Show(outOfMovesPanel, false);
@@ -110,8 +117,20 @@ void UIManager::ButtonTail() {
 }
 
 void UIManager::LoadNextLevel() {
-    if (LevelManager* m = LevelManager::Instance()) m->LoadNextLevel();
+    LevelManager* m = LevelManager::Instance();
+    if (m && m->IsReplaying()) {
+        // A replay's win goes back to the map; the counters never moved.
+        OnMapBtnClicked();
+        return;
+    }
+    if (m) m->LoadNextLevel();
     ButtonTail();
+}
+
+void UIManager::OnMapBtnClicked() {
+    if (ProgressMap* map = progressMap.Get()) map->Open();
+    HapticFeedbackController::TriggerHaptics(HapticKind::MediumImpact, false);
+    if (SoundManager* sound = SoundManager::Instance()) sound->PlayButtonClickSound();
 }
 
 void UIManager::ResetLevel() {
@@ -156,6 +175,8 @@ void RegisterUiManagerTypes() {
     TypeRegistry::Register<LineForLevelDesign>();
     TypeRegistry::Register<GridLayout>();
     TypeRegistry::Register<GridDebug>();
+    TypeRegistry::Register<ProgressMap>();
+    TypeRegistry::Register<StarRow>();
     // What the swipe trail's templates are made of.
     TypeRegistry::Register<BoxCollider3D>();
     TypeRegistry::Register<TrailRenderer>();
@@ -164,6 +185,9 @@ void RegisterUiManagerTypes() {
     ButtonMethods::Register<UIManager>("GoToNextLevelInstant", &UIManager::GoToNextLevelInstant);
     ButtonMethods::Register<UIManager>("OnSettingBtnClicked", &UIManager::OnSettingBtnClicked);
     ButtonMethods::Register<UIManager>("HideTutorial", &UIManager::HideTutorial);
+    ButtonMethods::Register<UIManager>("OnMapBtnClicked", &UIManager::OnMapBtnClicked);
+    ButtonMethods::Register<ProgressMap>("OnPlayBtnClicked", &ProgressMap::OnPlayBtnClicked);
+    ButtonMethods::Register<ProgressMap>("Close", &ProgressMap::Close);
     ButtonMethods::Register<SettingView>("OnCloseBtnClicked", &SettingView::OnCloseBtnClicked);
     ButtonMethods::Register<SettingView>("OpenPrivacyPopup", &SettingView::OpenPrivacyPopup);
 }

@@ -15,6 +15,11 @@
 // (OpenNextLevelPanel) first adds 1 to "dummyLvl" and to "lvl". The level buttons end with the same
 // tail: the level-manager call, a medium haptic impulse (rate-limited), the click sound, StartGame.
 //
+// The progress map (`progressMap`) opens from the map buttons (OnMapBtnClicked). A win shows the
+// stars it earned on the next-level panel (`winStars`). A replayed level's win (the level manager
+// says IsReplaying) leaves both counters as they were, and its next-level button opens the map
+// instead of loading a level (its caption, `nextButtonCaption`, reads "Map" then, else "Next").
+//
 // References left empty in the template are skipped; a `colors` list shorter than two leaves the
 // counter's colour as it is and says so on the error log.
 #include <string>
@@ -26,7 +31,9 @@
 #include "engine/ui/graphic.h"
 #include "game/core/singleton.h"
 #include "game/level/level_ui.h"
+#include "game/ui/progress_map.h"
 #include "game/ui/setting_view.h"
+#include "game/ui/star_row.h"
 
 namespace dangle {
 
@@ -51,7 +58,10 @@ public:
             .Field("levelTextArray", &UIManager::levelTextArray)
             .Field("movesText", &UIManager::movesText)
             .Field("levelIdTextViewForDebug", &UIManager::levelIdTextViewForDebug)
-            .Field("colors", &UIManager::colors);
+            .Field("colors", &UIManager::colors)
+            .Field("progressMap", &UIManager::progressMap)
+            .Field("winStars", &UIManager::winStars)
+            .Field("nextButtonCaption", &UIManager::nextButtonCaption);
     }
 
     Handle<SceneObject> nextLevelPanel;
@@ -65,6 +75,9 @@ public:
     Handle<Text> movesText;  // its object carries a PumpingEffect
     Handle<Text> levelIdTextViewForDebug;
     std::vector<Color> colors;  // 0: 1 to 5 moves left; 1: otherwise
+    Handle<ProgressMap> progressMap;
+    Handle<StarRow> winStars;
+    Handle<Text> nextButtonCaption;
 
     // Panels back to play; the labels show "dummyLvl" + 1.
     void StartGame();
@@ -86,6 +99,8 @@ public:
     void GoToNextLevelInstant(bool next);
     // A new settings pop-up, copied from settingViewTemplate beside it, shown.
     void OnSettingBtnClicked();
+    // Opens the progress map over whatever is shown.
+    void OnMapBtnClicked();
     void HideTutorial();
 
 protected:

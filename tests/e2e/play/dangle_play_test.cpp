@@ -93,8 +93,9 @@ TEST(DanglePlay, AWinField2Field) {
                                                      "Design Time:Level_001"}));
     const json& time = out["analytics"][5];
     EXPECT_NEAR(time["value"].get<double>(), out["seconds"].get<double>(), 0.05) << "loaded at the start of the run";
-    EXPECT_EQ(out["store"], (json{{"IsLaunchingFirstTime", 0}, {"Open", 2}, {"dummyLvl", 1}, {"lvl", 1}}))
-        << "the win advanced both counters";
+    EXPECT_EQ(out["store"],
+              (json{{"IsLaunchingFirstTime", 0}, {"Open", 2}, {"Stars:001_first_cut", 3}, {"dummyLvl", 1}, {"lvl", 1}}))
+        << "the win advanced both counters and kept its stars (the recorded cuts are the plan)";
     EXPECT_FALSE(out.contains("trace"));
 }
 

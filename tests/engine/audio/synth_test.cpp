@@ -41,6 +41,10 @@ const ClipCase CLIPS[] = {
     {"Reveal13", [](const SynthesizedSounds& s) { return s.clips[13]; }, 0.3f, 1.2f, false},
     {"Join16", [](const SynthesizedSounds& s) { return s.clips[16]; }, 0.08f, 0.5f, false},
     {"Death17", [](const SynthesizedSounds& s) { return s.clips[17]; }, 0.4f, 1.5f, false},
+    {"Star1", [](const SynthesizedSounds& s) { return s.clips[1]; }, 0.2f, 0.8f, false},
+    {"Star2", [](const SynthesizedSounds& s) { return s.clips[2]; }, 0.2f, 0.8f, false},
+    {"Star3", [](const SynthesizedSounds& s) { return s.clips[3]; }, 0.2f, 0.8f, false},
+    {"Refuse6", [](const SynthesizedSounds& s) { return s.clips[6]; }, 0.1f, 0.5f, false},
     {"RopeCut1", [](const SynthesizedSounds& s) { return s.ropeCutSound1; }, 0.08f, 0.5f, false},
     {"RopeCut2", [](const SynthesizedSounds& s) { return s.ropeCutSound2; }, 0.08f, 0.5f, false},
     {"Win", [](const SynthesizedSounds& s) { return s.winSound; }, 0.8f, 2.5f, false},
@@ -123,12 +127,13 @@ TEST(GameClips, EachIsItsOwnSound) {
         }
 }
 
-TEST(GameClips, TheTableHasTheSixNumberedEffectsAndTheSameSamplesEachTime) {
+TEST(GameClips, TheTableHasTheNumberedEffectsAndTheSameSamplesEachTime) {
     const SynthesizedSounds& a = SynthesizedSounds::Get();
     const SynthesizedSounds b = SynthesizedSounds::Make();
     ASSERT_EQ(a.clips.size(), SynthesizedSounds::CLIP_TABLE_SIZE);
     for (size_t i = 0; i < a.clips.size(); ++i) {
-        const bool used = i == 4 || i == 5 || i == 8 || i == 13 || i == 16 || i == 17;
+        // The six effects the play uses, the three stars of a win and the refusing "no".
+        const bool used = i == 4 || i == 5 || i == 8 || i == 13 || i == 16 || i == 17 || (i >= 1 && i <= 3) || i == 6;
         EXPECT_EQ(a.clips[i] != nullptr, used) << "entry " << i;
         if (used) {
             EXPECT_EQ(a.clips[i]->pcm, b.clips[i]->pcm) << "entry " << i;

@@ -235,6 +235,59 @@ TEST_F(LevelManagerTest, AWinReportsMovesUsedAndSecondsUnderTheNameOfTheLevelPla
     EXPECT_EQ(log.Count("OnLevelFinished : Level_005"), 1);
 }
 
+TEST_F(LevelManagerTest, AWinSendsItsStarsAsTheScoreAndKeepsThemUnderTheLevelsFile) {
+    struct Case {
+        int movesUsed, stars;
+    };
+    // A plan of 4 cuts: 4 used is 3 stars, 6 is 2, 7 is 1 (the shipped rule: 0 and 2 cuts more).
+    for (const Case c : {Case{4, 3}, Case{6, 2}, Case{7, 1}}) {
+        SCOPED_TRACE(c.movesUsed);
+        store.DeleteAll();
+        scene.DestroyAll();
+        Start(3);
+        manager->levelFiles = {"levels/001_a.json", "levels/002_b.json", "levels/003_c.json"};
+        manager->planCuts = {4, 4, 4};
+        LevelView* shown = manager->CurrentLevel();
+        shown->totalMoves = 10;
+        shown->remainingMoves = 10 - c.movesUsed;
+        EXPECT_EQ(manager->StarsEarned(), c.stars);
+        sink.Clear();
+        Win();
+        ASSERT_FALSE(sink.Events().empty());
+        EXPECT_EQ(sink.Events()[0].kind, AnalyticsEvent::Kind::LevelFinished);
+        EXPECT_EQ(sink.Events()[0].score, c.stars);
+        EXPECT_EQ(store.GetInt("Stars:001_a", -1), c.stars);
+        EXPECT_EQ(manager->StoredStarsOf(0), c.stars);
+        EXPECT_EQ(store.HasKey("Stars:002_b"), false);
+    }
+}
+
+TEST_F(LevelManagerTest, AReplayLeavesTheCountersAndCarriesItsOwnNumber) {
+    store.SetInt("lvl", 4);
+    store.SetInt("dummyLvl", 16);  // round the list once already
+    Start(10);
+    sink.Clear();
+    manager->ReplayLevel(2);
+    EXPECT_EQ(Shown(), "Level 2");
+    EXPECT_TRUE(manager->IsReplaying());
+    EXPECT_EQ(manager->CurrentLevel()->levelNumber, 3);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"LevelStarted Level_003"}));
+    manager->RestartLevel();
+    EXPECT_TRUE(manager->IsReplaying()) << "a retry of a replay is a replay";
+    EXPECT_EQ(Shown(), "Level 2");
+    manager->OnLevelFinished();
+    EXPECT_EQ(store.GetInt("lvl"), 4);
+    EXPECT_EQ(store.GetInt("dummyLvl"), 16);
+    EXPECT_EQ(Events()[Events().size() - 3], "LevelFinished Level_003 success");
+    manager->LoadNextLevel();
+    EXPECT_FALSE(manager->IsReplaying());
+    EXPECT_EQ(Shown(), "Level 4");
+    EXPECT_EQ(manager->CurrentLevel()->levelNumber, 17);
+    manager->ReplayLevel(10);
+    EXPECT_EQ(Shown(), "Level 4") << "no such level: nothing loaded";
+    EXPECT_FALSE(manager->IsReplaying());
+}
+
 TEST(LevelName, HasAtLeastThreeDigits) {
     const std::pair<int, const char*> cases[] = {{1, "Level_001"}, {42, "Level_042"}, {100, "Level_100"},
                                                  {1000, "Level_1000"}, {1234, "Level_1234"}};

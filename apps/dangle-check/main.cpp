@@ -3,6 +3,7 @@
 // it checks levels/index.json and every level it lists. A file that cannot be found or loaded is
 // reported the same way.
 #include <CLI/CLI.hpp>
+#include <exception>
 #include <iostream>
 
 #include "engine/content/content_library.h"
@@ -71,5 +72,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     dangle::Log::SetConsoleEnabled(false);
-    return Check(files, content);
+    try {
+        return Check(files, content);
+    } catch (const std::exception& e) {
+        // Nothing escapes: a fault of the checker itself is one line and exit status 2.
+        std::cerr << "dangle-check: internal error: " << e.what() << "\n";
+        return 2;
+    }
 }

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cmath>
@@ -84,6 +87,43 @@ nlohmann::ordered_json StoreJson(KeyValueStore& store) {
         }
     }
     return out;
+}
+
+// True when `dir` exists (or can be made) and a file can be created in it.
+bool WritableDirectory(const fs::path& dir, std::string& why) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        why = ec.message();
+        return false;
+    }
+    if (!fs::is_directory(dir, ec)) {
+        why = "not a directory";
+        return false;
+    }
+    std::string probe = (dir / ".dangle-play-XXXXXX").string();
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+// A seed: decimal digits only, at most 2^64 - 1 (a sign or a larger number is refused, not wrapped).
+bool ParseSeed(const std::string& text, uint64_t& out) {
+    if (text.empty() || text.size() > 20 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    uint64_t v = 0;
+    for (char c : text) {
+        const uint64_t digit = static_cast<uint64_t>(c - '0');
+        if (v > (UINT64_MAX - digit) / 10) return false;
+        v = v * 10 + digit;
+    }
+    out = v;
+    return true;
 }
 
 std::string Seconds(double s) {
@@ -176,6 +216,10 @@ private:
             from = glm::vec2(camera->WorldToScreenPoint({a.from, 0.0f}));
             to = glm::vec2(camera->WorldToScreenPoint({a.to, 0.0f}));
         }
+        if (!ScriptedPointerSource::InRange(from) || !ScriptedPointerSource::InRange(to)) {
+            if (options_.trace) TraceEvent("missed", {{"why", "the swipe lies far beyond the screen"}});
+            return;
+        }
         const double frame = session_.Driver().FrameTime();
         // One finger: a press in the frame of the previous release waits for the next frame.
         double start = now;
@@ -212,8 +256,9 @@ std::optional<PlayOutcome> RunPlay(const PlayOptions& o, std::string& problem) {
         if (!loaded) return std::nullopt;
         script = std::move(*loaded);
     }
-    if (!(o.maxSeconds > 0.0) || !std::isfinite(o.maxSeconds)) {
-        problem = "--max-seconds: expected a number of seconds above 0";
+    if (!(o.maxSeconds > 0.0) || !(o.maxSeconds <= PlayOptions::MAX_SECONDS)) {
+        problem = "--max-seconds: expected a number of seconds above 0 and at most " +
+                  std::to_string(static_cast<int>(PlayOptions::MAX_SECONDS));
         return std::nullopt;
     }
 
@@ -257,6 +302,13 @@ std::optional<PlayOutcome> RunPlay(const PlayOptions& o, std::string& problem) {
         problem = "no temporary data directory could be made; give --data-dir";
         return std::nullopt;
     }
+    if (o.dataDir) {
+        std::string why;
+        if (!WritableDirectory(so.dataDir, why)) {
+            problem = "--data-dir " + *o.dataDir + ": cannot be written (" + why + ")";
+            return std::nullopt;
+        }
+    }
 
     nlohmann::ordered_json trace = nlohmann::ordered_json::array();
     Runner* runner = nullptr;
@@ -292,6 +344,9 @@ std::optional<PlayOutcome> RunPlay(const PlayOptions& o, std::string& problem) {
     for (const auto& e : session->Sent().Events()) events.push_back(nlohmann::ordered_json::parse(e.ToJson().dump()));
     j["analytics"] = std::move(events);
     j["store"] = StoreJson(session->Store());
+    const auto* sqlite = dynamic_cast<const SqliteStore*>(&session->Store());
+    j["storeInMemory"] = !sqlite || sqlite->IsInMemory();
+    if (sqlite && sqlite->IsInMemory()) out.storeWarning = "dangle-play: " + sqlite->OpenProblem();
     if (o.trace) j["trace"] = run.Trace();
 
     out.line = name + " (" + file + "): " + LevelView::ResultName(result) + " after " + Seconds(j["seconds"].get<double>()) +
@@ -305,10 +360,10 @@ std::optional<PlayOutcome> RunPlay(const PlayOptions& o, std::string& problem) {
 int PlayMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     CLI::App app{"dangle-play: plays a level headless through the real input path and prints the outcome"};
     PlayOptions o;
-    std::string script, dataDir, content;
+    std::string script, dataDir, content, seed;
     app.add_option("LEVEL", o.level, "a level file, or an index into levels/index.json")->required();
     app.add_option("--script", script, "the swipes to make (JSON)");
-    app.add_option("--seed", o.seed, "seed of the random generator");
+    app.add_option("--seed", seed, "seed of the random generator (0 to 18446744073709551615)");
     app.add_option("--max-seconds", o.maxSeconds, "end the run after this much game time");
     app.add_option("--data-dir", dataDir, "the store and the analytics file (a fresh temporary one when absent)");
     app.add_option("--content", content, "the content root");
@@ -326,6 +381,10 @@ int PlayMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
         err << "dangle-play: " << what << "\n";
         return 2;
     }
+    if (!seed.empty() && !ParseSeed(seed, o.seed)) {
+        err << "dangle-play: --seed: expected an integer between 0 and 18446744073709551615, got \"" << seed << "\"\n";
+        return 2;
+    }
     if (!script.empty()) o.script = script;
     if (!dataDir.empty()) o.dataDir = dataDir;
     if (!content.empty()) o.contentRoot = content;
@@ -340,6 +399,7 @@ int PlayMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
         err << "dangle-play: " << problem << "\n";
         return 2;
     }
+    if (!outcome->storeWarning.empty()) err << outcome->storeWarning << "\n";
     if (o.json) out << outcome->json.dump(2) << "\n";
     else out << outcome->line << "\n";
     return 0;

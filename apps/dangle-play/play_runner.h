@@ -13,7 +13,9 @@
 //
 // Exit status: 0 after a run, whatever its result; 2 on bad input (unknown level, broken level or
 // index, unreadable or malformed script, a rope name the level does not have, an action in the
-// past, a bad option), with one line on the error stream naming the file and the problem.
+// past, a bad option, a --data-dir that cannot be written), with one line on the error stream naming
+// the file and the problem; 1 on an internal error (one line too). A run whose store falls back to
+// memory still exits 0, with one line saying so.
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -29,6 +31,7 @@ struct PlayOptions {
     std::optional<std::string> script;
     uint64_t seed = 0;
     double maxSeconds = 60.0;
+    static constexpr double MAX_SECONDS = 3600.0;  // --max-seconds is at most an hour of game time
     std::optional<std::string> dataDir;
     bool json = false;
     bool trace = false;
@@ -40,6 +43,9 @@ struct PlayOptions {
 struct PlayOutcome {
     nlohmann::ordered_json json;
     std::string line;  // the readable one-line form
+    // Set when the store could not be opened for writing and the run kept its values in memory
+    // (then also "storeInMemory": true in the JSON): one line for the error stream.
+    std::string storeWarning;
 };
 
 // Runs the level; nullopt with `problem` (one line) on bad input.

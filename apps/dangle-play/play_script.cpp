@@ -1,8 +1,9 @@
 #include "apps/dangle-play/play_script.h"
 
 #include <cmath>
-#include <fstream>
 #include <sstream>
+
+#include "engine/content/content_library.h"
 
 namespace dangle {
 namespace {
@@ -26,6 +27,7 @@ bool Point(const nlohmann::json& j, glm::vec2& out) {
     if (!j.is_array() || j.size() != 2) return false;
     double x = 0, y = 0;
     if (!Number(j[0], x) || !Number(j[1], y)) return false;
+    if (std::fabs(x) > PlayScript::POINT_LIMIT || std::fabs(y) > PlayScript::POINT_LIMIT) return false;
     out = {static_cast<float>(x), static_cast<float>(y)};
     return true;
 }
@@ -70,8 +72,10 @@ std::optional<PlayScript> PlayScript::Parse(const nlohmann::json& json, const st
                 if (key != "from" && key != "to" && key != "seconds" && key != "space")
                     return fail(p + "/swipe/" + key, "unknown key");
             action.kind = PlayAction::Kind::Swipe;
-            if (!s.contains("from") || !Point(s["from"], action.from)) return fail(p + "/swipe/from", "expected [x, y]");
-            if (!s.contains("to") || !Point(s["to"], action.to)) return fail(p + "/swipe/to", "expected [x, y]");
+            const std::string point = "expected [x, y], each between -" + std::to_string(POINT_LIMIT_INT) + " and " +
+                                      std::to_string(POINT_LIMIT_INT);
+            if (!s.contains("from") || !Point(s["from"], action.from)) return fail(p + "/swipe/from", point);
+            if (!s.contains("to") || !Point(s["to"], action.to)) return fail(p + "/swipe/to", point);
             if (s.contains("seconds")) {
                 double secs = 0;
                 if (!Number(s["seconds"], secs) || secs <= 0.0 || secs > 10.0)
@@ -87,7 +91,10 @@ std::optional<PlayScript> PlayScript::Parse(const nlohmann::json& json, const st
         }
         if (action.at < 0.0)
             return fail(p + "/at", "action in the past: " + std::to_string(action.at) + " s is before the level's first frame");
-        if (i > 0 && action.at + 1e-9 < previousEnd) {
+        if (action.at > MAX_AT)
+            return fail(p + "/at", "expected a number of seconds of at most " + std::to_string(static_cast<int>(MAX_AT)));
+        // Durations are floats and do not add up exactly: actions that abut are allowed.
+        if (i > 0 && action.at + TIME_TOLERANCE < previousEnd) {
             std::ostringstream m;
             m << "action in the past: it begins at " << action.at << " s, before the previous action ends at "
               << previousEnd << " s";
@@ -100,17 +107,16 @@ std::optional<PlayScript> PlayScript::Parse(const nlohmann::json& json, const st
 }
 
 std::optional<PlayScript> PlayScript::Load(const std::string& file, std::string& problem) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        problem = file + ": cannot be read";
+    std::string readProblem;
+    const std::optional<std::string> text = ReadWholeFile(file, MAX_FILE_BYTES, readProblem);
+    if (!text) {
+        problem = file + ": " + readProblem;
         return std::nullopt;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
     nlohmann::json json;
     try {
-        json = nlohmann::json::parse(buffer.str());
-    } catch (const nlohmann::json::parse_error& e) {
+        json = nlohmann::json::parse(*text);
+    } catch (const nlohmann::json::exception& e) {
         problem = file + ": not JSON: " + e.what();
         return std::nullopt;
     }

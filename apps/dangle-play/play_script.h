@@ -10,6 +10,7 @@
 // the level object) as a finger would; `swipe` moves the pointer from `from` to `to` over `seconds`
 // (default 0.15), in world coordinates of the plane z = 0 ("world", the default) or in screen
 // pixels ("screen"). One finger: an action may not begin before the previous one has ended.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,12 @@ struct PlayAction {
 
 struct PlayScript {
     std::vector<PlayAction> actions;
+
+    static constexpr std::uintmax_t MAX_FILE_BYTES = 1u << 20;  // a script file: a regular file of at most 1 MiB
+    static constexpr int POINT_LIMIT_INT = 100000;                // a swipe's points, in world units or pixels
+    static constexpr double POINT_LIMIT = POINT_LIMIT_INT;
+    static constexpr double MAX_AT = 86400.0;                      // no action later than a day of game time
+    static constexpr double TIME_TOLERANCE = 1e-6;                // actions that abut within this do not overlap
 
     // Reads a script; nullopt with `problem` ("<file>: <pointer>: <problem>") when it is malformed.
     static std::optional<PlayScript> Parse(const nlohmann::json& json, const std::string& file, std::string& problem);

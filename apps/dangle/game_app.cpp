@@ -298,6 +298,7 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
             window->RequestClose();
         }
     });
+    if (windowCode == AppWindow::EXIT_SCREENSHOT_FAILED) err << "dangle: " << window->ScreenshotProblem() << "\n";
     run.reset();  // sound sources stop while the device is still open
     window.reset();
     return code != 0 ? code : windowCode;

@@ -10,7 +10,8 @@
 // The run's log is written to dangle.log in the data directory (--verbose: also on the error
 // stream). Exit status: 0 after play; 2 on bad input (an unknown option or level, a broken script or level
 // file), with one line naming the problem; 3 when no window with OpenGL 3.3 can be opened (no
-// display); 4 when the screenshot cannot be written.
+// display); 4 when the screenshot cannot be written (with one line saying why); 1 on an internal
+// error (one line).
 #include <cstdint>
 #include <filesystem>
 #include <functional>

@@ -68,6 +68,11 @@ void ScriptPlayer::Plan(const PlayAction& a, double now, LevelView& level, const
         from = glm::vec2(camera.WorldToScreenPoint({a.from, 0.0f}));
         to = glm::vec2(camera.WorldToScreenPoint({a.to, 0.0f}));
     }
+    if (!ScriptedPointerSource::InRange(from) || !ScriptedPointerSource::InRange(to)) {
+        ++missed_;
+        Log::Info("Script: " + a.pointer + " misses: its swipe lies far beyond the screen");
+        return;
+    }
     // One finger: a press in the frame of the previous release waits for the next frame.
     double start = now;
     if (start < lastUp_ + frameTime * 0.5) start = lastUp_ + frameTime;

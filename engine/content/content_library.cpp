@@ -28,14 +28,49 @@ std::string Join(const std::string& pointer, const std::string& token) {
 }
 std::string Join(const std::string& pointer, size_t index) { return pointer + "/" + std::to_string(index); }
 
-std::optional<std::string> ReadFile(const fs::path& p) {
+}  // namespace
+
+std::optional<std::string> ReadWholeFile(const fs::path& p, std::uintmax_t limit, std::string& problem) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(p, ec);
+    if (ec || !fs::is_regular_file(status)) {
+        problem = ec ? "cannot be read (" + ec.message() + ")" : "is not a regular file";
+        return std::nullopt;
+    }
+    const std::uintmax_t size = fs::file_size(p, ec);
+    if (ec) {
+        problem = "cannot be read (" + ec.message() + ")";
+        return std::nullopt;
+    }
+    if (size > limit) {
+        problem = "is " + std::to_string(size) + " bytes, more than the limit of " + std::to_string(limit);
+        return std::nullopt;
+    }
     std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
+    if (!in) {
+        problem = "cannot be read";
+        return std::nullopt;
+    }
+    // Read at most one byte past the limit: a file that grows while it is read is still refused.
+    std::string text;
+    text.reserve(static_cast<size_t>(size));
+    char chunk[1 << 16];
+    while (text.size() <= limit && in.read(chunk, sizeof chunk).gcount() > 0) {
+        text.append(chunk, static_cast<size_t>(in.gcount()));
+        if (!in) break;
+    }
+    if (in.bad()) {
+        problem = "cannot be read";
+        return std::nullopt;
+    }
+    if (text.size() > limit) {
+        problem = "is more than the limit of " + std::to_string(limit) + " bytes";
+        return std::nullopt;
+    }
+    return text;
 }
+
+namespace {
 
 bool ParseIndex(const std::string& token, size_t& out) {
     if (token.empty() || token.size() > 9) return false;
@@ -296,14 +331,15 @@ private:
                 else obj.SetLayer(layer);
             }
         }
-        glm::vec3 v;
-        if (j.contains("position") && CodecFor<glm::vec3>().Load(&v, j["position"], *this, Join(ptr, "position")))
-            obj.GetTransform().SetLocalPosition(v);
+        float v3[3];
+        if (j.contains("position") &&
+            LoadFloats(j["position"], v3, 3, *this, Join(ptr, "position"), nullptr, POSITION_LIMIT))
+            obj.GetTransform().SetLocalPosition({v3[0], v3[1], v3[2]});
         glm::quat q;
         if (j.contains("rotation") && CodecFor<glm::quat>().Load(&q, j["rotation"], *this, Join(ptr, "rotation")))
             obj.GetTransform().SetLocalRotation(q);
-        if (j.contains("scale") && CodecFor<glm::vec3>().Load(&v, j["scale"], *this, Join(ptr, "scale")))
-            obj.GetTransform().SetLocalScale(v);
+        if (j.contains("scale") && LoadFloats(j["scale"], v3, 3, *this, Join(ptr, "scale"), nullptr, POSITION_LIMIT))
+            obj.GetTransform().SetLocalScale({v3[0], v3[1], v3[2]});
     }
 
     void AddComponent(SceneObject& obj, const json& cj, const std::string& ptr) {
@@ -465,9 +501,10 @@ std::optional<json> ContentLibrary::LoadJson(const std::string& path, std::vecto
         errs.push_back({key.empty() ? path : key, "/", problem});
         return std::nullopt;
     }
-    auto text = ReadFile(*full);
+    std::string readProblem;
+    auto text = ReadWholeFile(*full, MAX_FILE_BYTES, readProblem);
     if (!text) {
-        errs.push_back({key, "/", "cannot read the file"});
+        errs.push_back({key, "/", "the file " + readProblem});
         return std::nullopt;
     }
     try {
@@ -491,6 +528,12 @@ std::optional<json> ContentLibrary::LoadJson(const std::string& path, std::vecto
         }
         errs.push_back({key, "/", "invalid JSON at line " + std::to_string(line) + ", column " + std::to_string(col) +
                                       ": " + what});
+        return std::nullopt;
+    } catch (const json::exception& e) {
+        // A number beyond the range of double ("1e999") and anything else the reader refuses.
+        std::string what = e.what();
+        if (auto pos = what.find("] "); pos != std::string::npos) what = what.substr(pos + 2);
+        errs.push_back({key, "/", "invalid JSON: " + what});
         return std::nullopt;
     }
 }

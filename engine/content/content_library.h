@@ -1,6 +1,7 @@
 #pragma once
 // Loads content files: templates (object trees kept as inactive prototypes outside any scene),
 // assets (shared data records) and the settings file. See FORMAT.md.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -22,8 +23,15 @@ struct ContentError {
     std::string ToString() const { return file + ": " + pointer + ": " + problem; }
 };
 
+// Reads a whole file that must be a regular file of at most `limit` bytes; nullopt with `problem`
+// ("is not a regular file", "is N bytes, more than the limit of L", ...) otherwise.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::uintmax_t limit, std::string& problem);
+
 class ContentLibrary {
 public:
+    // The largest content file read (a level of the game is a few tens of kilobytes).
+    static constexpr std::uintmax_t MAX_FILE_BYTES = 4u << 20;
+
     explicit ContentLibrary(std::filesystem::path root);
     ~ContentLibrary();
     ContentLibrary(const ContentLibrary&) = delete;

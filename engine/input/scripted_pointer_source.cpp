@@ -10,9 +10,9 @@ namespace dangle {
 namespace {
 
 void CheckFinite(const PointerEvent& event, const char* operation) {
-    if (!std::isfinite(event.position.x) || !std::isfinite(event.position.y)) {
+    if (!ScriptedPointerSource::InRange(event.position)) {
         throw std::invalid_argument(std::string("ScriptedPointerSource::") + operation +
-                                    ": the position must be finite");
+                                    ": the position must be finite and at most 1e7 pixels from the origin");
     }
 }
 

@@ -6,6 +6,7 @@
 //   pointer.Down(0.5, {270, 480});   // the frame that begins at 0.5 s sees the press
 //   pointer.Up(0.6, {300, 480});
 //   pointer.Push({PointerEvent::Kind::Move, {10, 10}});  // the next frame, whatever its time
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -18,7 +19,8 @@ public:
     // A timeline entry is delivered by the first poll whose time reaches `time` (within a
     // microsecond, so that times written as sums of frame times land on the intended frame); entries
     // of equal time keep the order in which they were added, and entries may be added in any order.
-    // A time or position that is not finite throws std::invalid_argument.
+    // A time that is not finite, or a position that is not InRange, throws std::invalid_argument
+    // (callers that build points from outside input check InRange first).
     void At(double time, PointerEvent event);
     void Down(double time, glm::vec2 pixel) { At(time, {PointerEvent::Kind::Down, pixel}); }
     void Move(double time, glm::vec2 pixel) { At(time, {PointerEvent::Kind::Move, pixel}); }
@@ -34,6 +36,12 @@ public:
     void Poll(double time, std::vector<PointerEvent>& out) override;
 
     static constexpr double TIME_TOLERANCE = 1e-6;
+    // A pointer position is finite and within this many pixels of the origin either way (a screen
+    // is a few thousand pixels across).
+    static constexpr float MAX_COORDINATE = 1e7f;
+    static bool InRange(glm::vec2 pixel) {
+        return std::fabs(pixel.x) <= MAX_COORDINATE && std::fabs(pixel.y) <= MAX_COORDINATE;  // false for NaN
+    }
 
 private:
     struct Entry {

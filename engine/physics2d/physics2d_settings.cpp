@@ -36,6 +36,8 @@ bool Physics2DSettings::Read(const nlohmann::json& s, std::vector<std::pair<std:
         const auto& g = s["gravity"];
         if (!g.is_array() || g.size() != 2 || !g[0].is_number() || !g[1].is_number())
             problem("/gravity", "expected vector of 2 numbers, got " + JsonTypeName(g));
+        else if (!(std::fabs(g[0].get<double>()) <= 1000.0 && std::fabs(g[1].get<double>()) <= 1000.0))
+            problem("/gravity", "must be numbers between -1000 and 1000");
         else
             gravity = {g[0].get<float>(), g[1].get<float>()};
     }
@@ -43,8 +45,10 @@ bool Physics2DSettings::Read(const nlohmann::json& s, std::vector<std::pair<std:
         if (!s.contains(key)) return;
         const auto& v = s[key];
         if (!v.is_number_integer()) problem(std::string("/") + key, "expected int, got " + JsonTypeName(v));
-        else if (v.get<int>() < 1 || v.get<int>() > 100) problem(std::string("/") + key, "must be between 1 and 100");
-        else out = v.get<int>();
+        else if (v.get<long long>() < 1 || v.get<long long>() > 100 ||
+                 (v.is_number_unsigned() && v.get<unsigned long long>() > 100))
+            problem(std::string("/") + key, "must be between 1 and 100");
+        else out = static_cast<int>(v.get<long long>());
     };
     readIterations("velocityIterations", velocityIterations);
     readIterations("positionIterations", positionIterations);

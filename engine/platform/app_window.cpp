@@ -265,6 +265,7 @@ int AppWindow::Run(Scene& scene, const std::function<void()>& beforeFrame) {
                     Log::Info("Screenshot " + options_.screenshot + " after " + std::to_string(frame) + " frames");
                 } else {
                     Log::Error("Screenshot failed: " + problem);
+                    screenshotProblem_ = "the screenshot " + options_.screenshot + " could not be written: " + problem;
                     code = EXIT_SCREENSHOT_FAILED;
                 }
             }

@@ -91,6 +91,8 @@ public:
     // the options have run; `beforeFrame` runs before each frame. Calls onClose at the end.
     // Returns 0, or EXIT_SCREENSHOT_FAILED when the screenshot could not be written.
     int Run(Scene& scene, const std::function<void()>& beforeFrame = {});
+    // Why the screenshot could not be written (after Run returned EXIT_SCREENSHOT_FAILED).
+    const std::string& ScreenshotProblem() const { return screenshotProblem_; }
     void RequestClose() { closing_ = true; }
     // Called once when the loop ends, before Run returns (the game saves here).
     std::function<void()> onClose;
@@ -103,6 +105,7 @@ public:
 
 private:
     AppWindow() = default;
+    std::string screenshotProblem_;
     void HandleEvent(const SDL_Event& event);
     void UpdateView();
 

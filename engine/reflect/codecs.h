@@ -1,6 +1,7 @@
 #pragma once
 // Field codecs: how each C++ value type of a reflected field is read from JSON and copied.
 #include <array>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,9 +43,21 @@ template <class A>
 using AssetRef = std::shared_ptr<const A>;
 
 std::string JsonTypeName(const nlohmann::json& j);
+
+// Limits on numbers read from content files (see engine/content/FORMAT.md). Every number must be
+// finite; a float field takes a number of at most NUMBER_LIMIT in size; an object's position and
+// scale stay within POSITION_LIMIT (a phone level is some tens of units across).
+constexpr double NUMBER_LIMIT = 1e6;
+constexpr double POSITION_LIMIT = 1000.0;
+// Reads a number into a float of at most `limit` in size; reports and returns false otherwise.
+bool LoadBoundedFloat(const nlohmann::json& j, float& out, double limit, LoadContext& ctx, const std::string& pointer);
+// Reads an integer between `low` and `high`; a float that holds an integer counts. Reports
+// "must be an integer between <low> and <high>" otherwise.
+bool LoadBoundedInt(const nlohmann::json& j, long long& out, long long low, long long high, LoadContext& ctx,
+                    const std::string& pointer);
 bool ExpectNumber(const nlohmann::json& j, LoadContext& ctx, const std::string& pointer, const char* expected);
 bool LoadFloats(const nlohmann::json& j, float* out, int n, LoadContext& ctx, const std::string& pointer,
-                const char* expected);
+                const char* expected, double limit = NUMBER_LIMIT);
 glm::quat QuatFromEulerDegrees(const glm::vec3& degrees);
 bool ResolveObjectRef(const nlohmann::json& j, LoadContext& ctx, const std::string& pointer, SceneObject*& out);
 bool ResolveComponentRef(const nlohmann::json& j, LoadContext& ctx, const std::string& pointer,
@@ -95,15 +108,9 @@ template <>
 struct Codec<int> : PlainCodec<int> {
     std::string TypeName() const override { return "int"; }
     bool Load(void* dst, const nlohmann::json& j, LoadContext& ctx, const std::string& p) const override {
-        if (!j.is_number_integer()) {
-            if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>()))) {
-                *static_cast<int*>(dst) = static_cast<int>(j.get<double>());
-                return true;
-            }
-            ctx.Error(p, "expected int, got " + JsonTypeName(j));
-            return false;
-        }
-        *static_cast<int*>(dst) = j.get<int>();
+        long long v = 0;
+        if (!LoadBoundedInt(j, v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), ctx, p)) return false;
+        *static_cast<int*>(dst) = static_cast<int>(v);
         return true;
     }
 };
@@ -112,9 +119,7 @@ template <>
 struct Codec<float> : PlainCodec<float> {
     std::string TypeName() const override { return "float"; }
     bool Load(void* dst, const nlohmann::json& j, LoadContext& ctx, const std::string& p) const override {
-        if (!ExpectNumber(j, ctx, p, "float")) return false;
-        *static_cast<float*>(dst) = j.get<float>();
-        return true;
+        return LoadBoundedFloat(j, *static_cast<float*>(dst), NUMBER_LIMIT, ctx, p);
     }
 };
 

@@ -1,6 +1,8 @@
 #include "engine/reflect/type_info.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "engine/scene/transform.h"
@@ -58,21 +60,77 @@ bool ExpectNumber(const nlohmann::json& j, LoadContext& ctx, const std::string& 
     return false;
 }
 
+namespace {
+
+std::string NumberText(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+}  // namespace
+
+bool LoadBoundedFloat(const nlohmann::json& j, float& out, double limit, LoadContext& ctx, const std::string& pointer) {
+    if (!ExpectNumber(j, ctx, pointer, "float")) return false;
+    const double v = j.get<double>();
+    if (!std::isfinite(v) || std::fabs(v) > limit) {
+        ctx.Error(pointer, "must be a number between " + NumberText(-limit) + " and " + NumberText(limit) + ", got " +
+                               j.dump());
+        return false;
+    }
+    out = static_cast<float>(v);
+    return true;
+}
+
+bool LoadBoundedInt(const nlohmann::json& j, long long& out, long long low, long long high, LoadContext& ctx,
+                    const std::string& pointer) {
+    const std::string range = "must be an integer between " + std::to_string(low) + " and " + std::to_string(high);
+    if (j.is_number_unsigned()) {
+        const auto u = j.get<unsigned long long>();
+        if (u > static_cast<unsigned long long>(high)) {
+            ctx.Error(pointer, range + ", got " + j.dump());
+            return false;
+        }
+        out = static_cast<long long>(u);
+        return true;
+    }
+    if (j.is_number_integer()) {
+        const auto v = j.get<long long>();
+        if (v < low || v > high) {
+            ctx.Error(pointer, range + ", got " + j.dump());
+            return false;
+        }
+        out = v;
+        return true;
+    }
+    if (j.is_number_float()) {
+        const double d = j.get<double>();
+        // The range first: only then may the value be converted.
+        if (!std::isfinite(d) || d < static_cast<double>(low) || d > static_cast<double>(high)) {
+            ctx.Error(pointer, range + ", got " + j.dump());
+            return false;
+        }
+        if (d != std::trunc(d)) {
+            ctx.Error(pointer, "expected int, got float");
+            return false;
+        }
+        out = static_cast<long long>(d);
+        return true;
+    }
+    ctx.Error(pointer, "expected int, got " + JsonTypeName(j));
+    return false;
+}
+
 bool LoadFloats(const nlohmann::json& j, float* out, int n, LoadContext& ctx, const std::string& pointer,
-                const char* expected) {
+                const char* expected, double limit) {
     const std::string what = expected ? expected : "vector of " + std::to_string(n) + " numbers";
     if (!j.is_array() || static_cast<int>(j.size()) != n) {
         ctx.Error(pointer, "expected " + what + ", got " +
                                (j.is_array() ? "array of " + std::to_string(j.size()) : JsonTypeName(j)));
         return false;
     }
-    for (int i = 0; i < n; ++i) {
-        if (!j[i].is_number()) {
-            ctx.Error(pointer + "/" + std::to_string(i), "expected float, got " + JsonTypeName(j[i]));
-            return false;
-        }
-        out[i] = j[i].get<float>();
-    }
+    for (int i = 0; i < n; ++i)
+        if (!LoadBoundedFloat(j[i], out[i], limit, ctx, pointer + "/" + std::to_string(i))) return false;
     return true;
 }
 

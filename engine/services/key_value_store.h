@@ -85,6 +85,9 @@ public:
     const std::filesystem::path& Path() const { return path_; }
     // True when the values live in memory only and will not survive the run.
     bool IsInMemory() const { return inMemory_; }
+    // The line said at opening when the file could not be used as it was (damaged and set aside,
+    // or not writable and so in memory); empty otherwise.
+    const std::string& OpenProblem() const { return openProblem_; }
     // Where a damaged file found at opening was moved to; empty when nothing was set aside.
     const std::filesystem::path& SetAsidePath() const { return setAside_; }
 
@@ -118,6 +121,7 @@ private:
     std::filesystem::path setAside_;
     std::unique_ptr<Statements> st_;
     bool failing_ = false;
+    std::string openProblem_;
 };
 
 // The user's data directory: $XDG_DATA_HOME/dangle, else ~/.local/share/dangle.

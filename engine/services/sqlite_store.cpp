@@ -404,9 +404,15 @@ struct SqliteStore::Row {
 std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& file) {
     const std::string where = file.string();
     const std::string nothingSaved = ", nothing will be saved this run";
+    // Says the line in the log and keeps it for the caller to show.
+    auto said = [](std::unique_ptr<SqliteStore> store, const std::string& line) {
+        Log::Error(line);
+        store->openProblem_ = line;
+        return store;
+    };
     auto memory = [&](const std::string& line) {
-        Log::Error(line + "; using an in-memory store" + nothingSaved);
-        return std::unique_ptr<SqliteStore>(new SqliteStore(file, OpenEmptyMemory(), true, {}));
+        return said(std::unique_ptr<SqliteStore>(new SqliteStore(file, OpenEmptyMemory(), true, {})),
+                    line + "; using an in-memory store" + nothingSaved);
     };
 
     std::error_code ec;
@@ -426,8 +432,8 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& file) {
     if (opened.status == OpenStatus::Unavailable) {
         const std::string line = "Key-value store " + where + " cannot be opened for writing (" + opened.reason + ")";
         if (sqlite3* copy = Exists(file) ? OpenMemoryCopy(file) : nullptr) {
-            Log::Error(line + "; using an in-memory copy of its values" + nothingSaved);
-            return std::unique_ptr<SqliteStore>(new SqliteStore(file, copy, true, {}));
+            return said(std::unique_ptr<SqliteStore>(new SqliteStore(file, copy, true, {})),
+                        line + "; using an in-memory copy of its values" + nothingSaved);
         }
         return memory(line);
     }
@@ -447,9 +453,9 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& file) {
         return memory("Key-value store " + where + " is damaged (" + opened.reason + "); moved it to " + target.string() +
                       " but a fresh store could not be created (" + fresh.reason + ")");
     }
-    Log::Error("Key-value store " + where + " is damaged (" + opened.reason + "); moved it to " + target.string() +
-               " and started a fresh store");
-    return std::unique_ptr<SqliteStore>(new SqliteStore(file, fresh.db, false, target));
+    return said(std::unique_ptr<SqliteStore>(new SqliteStore(file, fresh.db, false, target)),
+                "Key-value store " + where + " is damaged (" + opened.reason + "); moved it to " + target.string() +
+                    " and started a fresh store");
 }
 
 SqliteStore::SqliteStore(fs::path path, sqlite3* db, bool inMemory, fs::path setAside)

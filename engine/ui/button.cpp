@@ -1,6 +1,8 @@
 #include "engine/ui/button.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <exception>
 #include <set>
 
@@ -21,11 +23,14 @@ bool LoadArgument(ButtonMethods::ArgumentKind kind, const nlohmann::json& j, But
             out = j.get<bool>();
             return true;
         case K::Int:
-            if (!j.is_number_integer()) return false;
-            out = j.get<int>();
+            if (!j.is_number_integer() || j.get<long long>() < std::numeric_limits<int>::min() ||
+                (j.is_number_unsigned() ? j.get<unsigned long long>() > static_cast<unsigned long long>(std::numeric_limits<int>::max())
+                                        : j.get<long long>() > std::numeric_limits<int>::max()))
+                return false;
+            out = static_cast<int>(j.get<long long>());
             return true;
         case K::Float:
-            if (!j.is_number()) return false;
+            if (!j.is_number() || !(std::fabs(j.get<double>()) <= 1e6)) return false;
             out = j.get<float>();
             return true;
         case K::String:

@@ -1,5 +1,7 @@
 #include "game/level/level_check.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -8,6 +10,7 @@
 #include "game/level/level_view.h"
 #include "game/level/runtime_rope_character_generator.h"
 #include "game/rope/chain.h"
+#include "game/rope/default_rope_settings.h"
 
 namespace dangle {
 namespace {
@@ -84,6 +87,7 @@ private:
             if (!r->endObject) Add(r->Object(), "rope end missing (endObject)");
             if (r->endObject && !HasHinge(r->endObject.Get()))
                 Add(r->Object(), "built rope's end body " + PathOf(r->endObject.Get()) + " has no hinge joint");
+            if (r->startObject && r->endObject) CheckSegmentCount(level, *r);
         }
         for (size_t i = 0; i < level.ropeRuntimes.size(); ++i) {
             const auto& rr = level.ropeRuntimes[i];
@@ -99,6 +103,27 @@ private:
         for (const RuntimeRopeCharacterGenerator* p : pipes_)
             templateUsed = templateUsed || (p->setRuntimeRopeForLastPoint && p->lastEndPoint && !p->datas.empty());
         if (const Rope* t = level.ropeTemplate.Get(); t && templateUsed) CheckRopeParts(*t, root_, "ropeTemplate: ");
+    }
+
+    static float Distance(const Body2D& a, const Body2D& b) {
+        const glm::vec3 p = a.Object().GetTransform().Position(), q = b.Object().GetTransform().Position();
+        return glm::length(glm::vec2(q.x - p.x, q.y - p.y));
+    }
+
+    // The same upper bounds the rope and the chain apply when they are built.
+    void CheckSegmentCount(const LevelView& level, const Rope& r) {
+        DefaultRopeSettings settings;
+        if (r.hasOverride) {
+            settings.referenceDistance = r.referenceDistance;
+            settings.segmentCountForReferenceDistance = r.segmentCountForReferenceDistance;
+        } else if (level.defaultRopeSettings) {
+            settings = *level.defaultRopeSettings;
+        }
+        const float needed = Rope::SegmentsNeeded(Distance(*r.startObject, *r.endObject), settings.referenceDistance,
+                                                  settings.segmentCountForReferenceDistance);
+        if (std::isfinite(needed) && needed >= Rope::MAX_SEGMENT_COUNT + 1.0f)
+            Add(r.Object(), "rope needs " + std::to_string(static_cast<long long>(std::min(needed, 1e18f))) +
+                                " segments, more than " + std::to_string(Rope::MAX_SEGMENT_COUNT));
     }
 
     void CheckNodes() {
@@ -133,6 +158,14 @@ private:
         for (const Chain* c : chains_) {
             if (!c->rb1) Add(c->Object(), "chain end missing (rb1)");
             if (!c->rb2) Add(c->Object(), "chain end missing (rb2)");
+            if (c->rb1 && c->rb2) {
+                const float needed = Chain::LinksNeeded(Distance(*c->rb1, *c->rb2));
+                if (!(needed <= static_cast<float>(Chain::MAX_LINK_COUNT)))
+                    Add(c->Object(), "chain needs " +
+                                         (std::isfinite(needed) ? std::to_string(static_cast<long long>(std::min(needed, 1e18f)))
+                                                                : std::string("endless")) +
+                                         " links, more than " + std::to_string(Chain::MAX_LINK_COUNT));
+            }
             for (const Body2D* b : {c->rb1.Get(), c->rb2.Get()})
                 if (b && !IsNodeOrRopeEnd(b))
                     Add(c->Object(), "chain end " + PathOf(b) + " is neither a character, a free joint body nor a rope end");

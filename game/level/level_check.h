@@ -10,6 +10,8 @@
 //                                                             pipe's rope_template)
 //   "run-time rope end missing (go1)" / "(go2)"               a ropeRuntimes record whose end is empty
 //   "chain end missing (rb1)" / "(rb2)"                       a chain whose end is empty
+//   "rope needs N segments, more than 500"                    the rope is built with 500
+//   "chain needs N links, more than 500"                      the chain is built with 500
 //   "built rope's end body <path> has no hinge joint"         the end body must carry one (also
 //                                                             run-time ropes and the pipe's tie)
 //   "body enters the graph's node list twice"                 e.g. a free-joint marker on a character

@@ -28,10 +28,22 @@ void Chain::Init() {
     const glm::vec3 a = rb1->Object().GetTransform().Position();
     const glm::vec3 b = rb2->Object().GetTransform().Position();
     const float d = glm::length(glm::vec2(b.x - a.x, b.y - a.y));
-    // Nearest integer, halves to the even neighbour (the default rounding mode).
-    links = static_cast<int>(std::nearbyint(2.0f * d));
+    const float needed = LinksNeeded(d);
+    if (needed <= static_cast<float>(MAX_LINK_COUNT)) {
+        links = static_cast<int>(needed);
+    } else {
+        // Also a distance that is not finite: the count is bounded before it becomes an int.
+        Log::Error("Chain: " + std::to_string(needed) + " links for a distance of " + std::to_string(d) +
+                       " is more than " + std::to_string(MAX_LINK_COUNT) + "; building it with " +
+                       std::to_string(MAX_LINK_COUNT),
+                   ContextOf(Object()));
+        links = MAX_LINK_COUNT;
+    }
     GenerateRope();
 }
+
+// Nearest integer, halves to the even neighbour (the default rounding mode).
+float Chain::LinksNeeded(float distance) { return std::nearbyint(2.0f * distance); }
 
 float Chain::PlacementFraction(int i, int n) {
     if (n <= 1) return 0.5f;

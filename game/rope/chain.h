@@ -31,6 +31,12 @@ public:
 
     // The placement fraction of link i of n (0 for the first, 1 for the last; 0.5 for a lone link).
     static float PlacementFraction(int i, int n);
+
+    // The most links a chain is built with; a chain that would need more gets this many, with an
+    // error line.
+    static constexpr int MAX_LINK_COUNT = 500;
+    // The links a chain between bodies `distance` apart asks for: 2 * distance, rounded.
+    static float LinksNeeded(float distance);
 };
 
 }  // namespace dangle

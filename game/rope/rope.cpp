@@ -39,16 +39,27 @@ std::string RopeNumberText(float value) {
 
 // ---- count and length ----------------------------------------------------------------------------------
 
+float Rope::SegmentsNeeded(float distance, float referenceDistance, int countForReference) {
+    return distance * static_cast<float>(countForReference) / referenceDistance;
+}
+
 void Rope::ComputeSegmentCountAndLength(bool creationStep) {
     const glm::vec2 s = startObject->Position();
     const glm::vec2 e = endObject->Position();
     const float d = glm::length(e - s);
     // Multiply first, then divide, in single precision; truncate toward zero. A quotient that is not
     // finite or does not fit an int (a reference distance of 0) counts as 0 and ends at 3 below.
-    const float quotient = d * static_cast<float>(segmentCountForReferenceDistance) / referenceDistance;
+    const float quotient = SegmentsNeeded(d, referenceDistance, segmentCountForReferenceDistance);
     const bool fits = std::isfinite(quotient) && quotient > -2147483648.0f && quotient < 2147483648.0f;
     segmentCount = fits ? static_cast<int>(quotient) : 0;
     Log::Info("segmentCount : " + std::to_string(segmentCount));
+    if (segmentCount > MAX_SEGMENT_COUNT) {
+        Log::Error("Rope: " + std::to_string(segmentCount) + " segments for a length of " + RopeNumberText(d) +
+                       " is more than " + std::to_string(MAX_SEGMENT_COUNT) + "; building it with " +
+                       std::to_string(MAX_SEGMENT_COUNT),
+                   ContextOf(Object()));
+        segmentCount = MAX_SEGMENT_COUNT;
+    }
     if (segmentCount <= 2) {
         segmentCount = 3;
         Log::Info("Updated segmentCount : " + std::to_string(segmentCount));
@@ -166,7 +177,8 @@ bool Rope::MiddleSegmentPoints(glm::vec3& lower, glm::vec3& upper) const {
     const SceneObject* s = segments[segments.size() / 2];
     lower = s->GetTransform().Position();
     upper = s->GetTransform().TransformPoint({0.0f, 1.0f, 0.0f});
-    return true;
+    // A segment flung beyond float range has no point a finger could cut.
+    return std::isfinite(lower.x) && std::isfinite(lower.y) && std::isfinite(upper.x) && std::isfinite(upper.y);
 }
 
 void Rope::InitialiseRenderer(RopeRenderer* ropeRenderer) {

@@ -40,6 +40,13 @@ public:
     static constexpr float DROP_GRAVITY_SCALE = 3.0f;
     static constexpr double LENGTHENING_WAIT = 0.01;
     static constexpr float LENGTHENED_SEGMENT_DRAG = 0.1f;
+    // The most segments a rope is built with (a rope across a whole level needs some tens); a
+    // rope that would need more is built with this many, with an error line.
+    static constexpr int MAX_SEGMENT_COUNT = 500;
+
+    // The segment count a rope of length `distance` asks for, before the lower bound of 3 and the
+    // upper bound above: distance * countForReference / referenceDistance in single precision.
+    static float SegmentsNeeded(float distance, float referenceDistance, int countForReference);
 
     PipeId pipeId = PipeId::None;
     Handle<Body2D> startObject;

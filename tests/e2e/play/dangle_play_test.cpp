@@ -285,8 +285,60 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"actions": [{"at": 1, "swipe": {"from": [0, 0], "to": [1, 1], "space": "sky"}}]})",
             "script.json: /actions/0/swipe/space: expected \"world\" or \"screen\""},
         Bad{"BadSeed", {"0", "--seed", "many"}, "", "--seed"},
+        // Numbers and files from outside are checked where they enter.
+        Bad{"ScriptNumberBeyondDouble", {"0"}, R"({"actions": [{"at": 1e999, "cut": "Rope 0"}]})",
+            "script.json: not JSON: [json.exception.out_of_range.406] number overflow parsing '1e999'"},
+        Bad{"SwipeFarAwayInTheWorld", {"0"}, R"({"actions": [{"at": 1, "swipe": {"from": [1e300, 0], "to": [0, 0]}}]})",
+            "script.json: /actions/0/swipe/from: expected [x, y], each between -100000 and 100000"},
+        Bad{"SwipeFarAwayOnTheScreen", {"0"},
+            R"({"actions": [{"at": 1, "swipe": {"from": [0, 0], "to": [0, 3e38], "space": "screen"}}]})",
+            "script.json: /actions/0/swipe/to: expected [x, y], each between -100000 and 100000"},
+        Bad{"ActionInAFarFuture", {"0"}, R"({"actions": [{"at": 1e300, "cut": "Rope 0"}]})",
+            "script.json: /actions/0/at: expected a number of seconds of at most 86400"},
+        Bad{"ScriptIsNotARegularFile", {"0", "--script", "/dev/zero"}, "", "dangle-play: /dev/zero: is not a regular file"},
+        Bad{"NegativeSeed", {"0", "--seed", "-1"}, "",
+            "--seed: expected an integer between 0 and 18446744073709551615, got \"-1\""},
+        Bad{"SeedBeyond64Bits", {"0", "--seed", "18446744073709551616"}, "",
+            "--seed: expected an integer between 0 and 18446744073709551615, got \"18446744073709551616\""},
+        Bad{"EndlessMaxSeconds", {"0", "--max-seconds", "1e308"}, "",
+            "--max-seconds: expected a number of seconds above 0 and at most 3600"},
+        Bad{"DataDirCannotBeWritten", {"0", "--data-dir", "/dev/null/data"}, "", "--data-dir /dev/null/data: cannot be written ("},
         Bad{"BadMaxSeconds", {"0", "--max-seconds", "0"}, "", "--max-seconds: expected a number of seconds above 0"}),
     [](const ::testing::TestParamInfo<Bad>& i) { return std::string(i.param.name); });
+
+TEST(DanglePlay, AScriptAboveTheSizeLimitIsRefused) {
+    TempDir dir("big");
+    const std::string file = dir.Write("big.json", R"({"actions": [], "pad": ")" + std::string(1u << 20, 'x') + "\"}");
+    const Ran r = Play({"0", "--script", file});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "dangle-play: " + file + ": is " + std::to_string(std::filesystem::file_size(file)) +
+                         " bytes, more than the limit of 1048576\n");
+}
+
+TEST(DanglePlay, ActionsThatAbutAreAccepted) {
+    // 1 s + a swipe of 0.15 s ends where the next begins, though 0.15 is not exact in a float.
+    TempDir dir("abut");
+    const std::string file = dir.Write("s.json", R"({"actions": [
+        {"at": 1.0, "swipe": {"from": [0, 0], "to": [1, 1]}},
+        {"at": 1.15, "swipe": {"from": [0, 0], "to": [1, 1]}},
+        {"at": 1.3, "cut": "Rope 0"}, {"at": 1.4, "cut": "Rope 0"}]})");
+    const Ran r = Play({"0", "--script", file, "--max-seconds", "3"});
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(DanglePlay, AStoreThatCannotBeWrittenIsSaidInOneLineAndInTheJson) {
+    TempDir dir("memory");
+    std::filesystem::create_directories(dir.path / "store.sqlite");  // a directory where the file should be
+    const Ran r = Play({"0", "--data-dir", dir.path.string(), "--json", "--max-seconds", "1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.err.rfind("dangle-play: Key-value store " + (dir.path / "store.sqlite").string(), 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("nothing will be saved this run"), std::string::npos) << r.err;
+    EXPECT_EQ(r.Json()["storeInMemory"], true);
+    const Ran plain = Play({"0", "--json", "--max-seconds", "1"});
+    EXPECT_EQ(plain.err, "");
+    EXPECT_EQ(plain.Json()["storeInMemory"], false);
+}
 
 TEST(DanglePlay, ABrokenLevelFileOrIndexIsBadInput) {
     TempDir dir("broken");

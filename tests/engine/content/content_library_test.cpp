@@ -152,6 +152,7 @@ class ContentErrorTest : public ContentTest, public ::testing::WithParamInterfac
 
 TEST_P(ContentErrorTest, NamesFilePointerAndProblem) {
     const BrokenCase& c = GetParam();
+    Write("assets/bad.json", R"({"type": "TestSettings", "count": 1e300})");
     Write("levels/broken.json", c.level);
     EXPECT_EQ(ErrorsOf("levels/broken.json"), c.expected);
 }
@@ -186,6 +187,30 @@ INSTANTIATE_TEST_SUITE_P(
                     "levels/broken.json: /components/0/speed: expected float, got bool"}},
         BrokenCase{"InvalidJson", "{\n  \"name\": \"x\",\n  oops\n}",
                    {"levels/broken.json: /: invalid JSON at line 3, column 3: syntax error while parsing object key - invalid literal; expected string literal"}},
+        // Numbers are checked where they are read: in range for their field, before any conversion.
+        BrokenCase{"NumberBeyondDouble", R"({"components": [{"type": "Widget", "speed": 1e999}]})",
+                   {"levels/broken.json: /: invalid JSON: number overflow parsing '1e999'"}},
+        BrokenCase{"IntGivenAHugeFloat", R"({"components": [{"type": "Widget", "count": 3e9}]})",
+                   {"levels/broken.json: /components/0/count: must be an integer between -2147483648 and 2147483647, got 3000000000.0"}},
+        BrokenCase{"IntGivenAHugeNegativeFloat", R"({"components": [{"type": "Widget", "count": -1e308}]})",
+                   {"levels/broken.json: /components/0/count: must be an integer between -2147483648 and 2147483647, got -1e+308"}},
+        BrokenCase{"IntGivenAHugeInteger", R"({"components": [{"type": "Widget", "count": 2147483648}]})",
+                   {"levels/broken.json: /components/0/count: must be an integer between -2147483648 and 2147483647, got 2147483648"}},
+        BrokenCase{"IntGivenAHugeUnsigned", R"({"components": [{"type": "Widget", "count": 18446744073709551615}]})",
+                   {"levels/broken.json: /components/0/count: must be an integer between -2147483648 and 2147483647, got 18446744073709551615"}},
+        BrokenCase{"FloatBeyondFloatRange", R"({"components": [{"type": "Widget", "speed": 1e308}]})",
+                   {"levels/broken.json: /components/0/speed: must be a number between -1000000 and 1000000, got 1e+308"}},
+        BrokenCase{"VectorElementOutOfRange", R"({"components": [{"type": "Widget", "offsets": [[0, 3e38, 0]]}]})",
+                   {"levels/broken.json: /components/0/offsets/0/1: must be a number between -1000000 and 1000000, got 3e+38"}},
+        BrokenCase{"PositionFarAway", R"({"children": [{"position": [-5e6, 0, 0]}]})",
+                   {"levels/broken.json: /children/0/position/0: must be a number between -1000 and 1000, got -5000000.0"}},
+        BrokenCase{"PositionJustOutside", R"({"position": [0, 1000.5, 0]})",
+                   {"levels/broken.json: /position/1: must be a number between -1000 and 1000, got 1000.5"}},
+        BrokenCase{"ScaleOutOfRange", R"({"scale": [1, 1, 2e5]})",
+                   {"levels/broken.json: /scale/2: must be a number between -1000 and 1000, got 200000.0"}},
+        BrokenCase{"AssetIntOutOfRange", R"({"components": [{"type": "Widget", "settings": "assets/bad.json"}]})",
+                   {"assets/bad.json: /count: must be an integer between -2147483648 and 2147483647, got 1e+300",
+                    "levels/broken.json: /components/0/settings: asset \"assets/bad.json\" has problems"}},
         BrokenCase{"WrongAssetType", R"({"components": [{"type": "Widget", "settings": "templates/seg.json"}]})",
                    {"templates/seg.json: /type: asset has no \"type\"",
                     "levels/broken.json: /components/0/settings: asset \"templates/seg.json\" has problems"}}),
@@ -208,6 +233,36 @@ TEST_F(ContentTest, LinkPointingOutsideTheRootIsRefused) {
               std::vector<std::string>{"levels/l.json: /children/0/template: path \"templates/link.json\" leads "
                                        "outside the content root (through a link)"});
     fs::remove(outside);
+}
+
+TEST_F(ContentTest, NumbersAtTheBoundsLoad) {
+    Write("levels/edge.json", R"({"position": [-1000, 1000, 0], "components": [{"type": "Widget", "count": -2147483648,
+                                  "speed": 1e6, "offsets": [[-1e6, 0, 1e6]]}],
+                                  "children": [{"components": [{"type": "Widget", "count": 2147483647.0}]}]})");
+    std::vector<ContentError> errors;
+    const SceneObject* level = lib_->LoadTemplate("levels/edge.json", &errors);
+    ASSERT_TRUE(errors.empty()) << errors[0].ToString();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->GetTransform().LocalPosition(), glm::vec3(-1000, 1000, 0));
+    EXPECT_EQ(level->Get<Widget>()->count, -2147483647 - 1);
+    EXPECT_EQ(level->Get<Widget>()->speed, 1e6f);
+    EXPECT_EQ(level->Child(0)->Get<Widget>()->count, 2147483647);
+}
+
+TEST_F(ContentTest, AFileAboveTheSizeLimitIsRefusedUnread) {
+    Write("levels/big.json", "{\"name\": \"" + std::string(ContentLibrary::MAX_FILE_BYTES, 'x') + "\"}");
+    const auto size = fs::file_size(root_ / "levels/big.json");
+    EXPECT_EQ(ErrorsOf("levels/big.json"),
+              std::vector<std::string>{"levels/big.json: /: the file is " + std::to_string(size) +
+                                       " bytes, more than the limit of 4194304"});
+}
+
+TEST(ReadWholeFile, RefusesWhatIsNotARegularFile) {
+    std::string problem;
+    EXPECT_FALSE(ReadWholeFile("/dev/zero", 1000, problem));
+    EXPECT_EQ(problem, "is not a regular file");
+    EXPECT_FALSE(ReadWholeFile("/", 1000, problem));
+    EXPECT_EQ(problem, "is not a regular file");
 }
 
 TEST_F(ContentTest, MissingFileIsAnErrorNotACrash) {

@@ -103,7 +103,18 @@ INSTANTIATE_TEST_SUITE_P(
                {"Fixture/Pipe: pipe is not in the level's runtimeRopeCharacterGenerator list, so it never builds"}},
         Broken{"LooseJointBody", "",
                Nodes({SOUND, Joint("Joint", 2, 3), RopeNode("Down", 7, 5)}),
-               {"Fixture/Joint: free joint body's own hinge joint ties nothing (no rope ends at it), so it pins the body in place"}}),
+               {"Fixture/Joint: free joint body's own hinge joint ties nothing (no rope ends at it), so it pins the body in place"}},
+        // Ropes and chains are built with at most 500 segments or links; a longer one is named.
+        Broken{"RopeNeedsTooManySegments", "",
+               Nodes({Anchor("Anchor", 0, 500), Character("Red", "Red", 0, -400), RopeNode("Rope", 4, 5)}),
+               {"Fixture/Rope: rope needs 1800 segments, more than 500"}},
+        Broken{"RopeAtTheBound", "",
+               Nodes({Anchor("Anchor", 0, 250), Character("Red", "Red", 0, 0), RopeNode("Rope", 4, 5)}), {}},
+        Broken{"ChainNeedsTooManyLinks", "",
+               Nodes({SOUND, Character("Blue", "Blue", 400, 4), ChainNode("Chain", 5, 7)}),
+               {"Fixture/Chain: chain needs 800 links, more than 500"}},
+        Broken{"ChainAtTheBound", "",
+               Nodes({SOUND, Character("Blue", "Blue", 250, 4), ChainNode("Chain", 5, 7)}), {}}),
     [](const ::testing::TestParamInfo<Broken>& i) { return std::string(i.param.name); });
 
 TEST(LevelCheckIndex, NeedsTwoLevels) {

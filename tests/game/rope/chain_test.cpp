@@ -61,7 +61,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChainLinkCountTest,
                          ::testing::Values(LinkCountCase{"D225", 2.25f, 4}, LinkCountCase{"D275", 2.75f, 6},
                                            LinkCountCase{"D175", 1.75f, 4}, LinkCountCase{"D3", 3.0f, 6},
                                            LinkCountCase{"D05", 0.5f, 1}, LinkCountCase{"D01", 0.1f, 1},
-                                           LinkCountCase{"D0", 0.0f, 1}),
+                                           LinkCountCase{"D0", 0.0f, 1},
+                                           // At most 500 links, however far apart the bodies are.
+                                           LinkCountCase{"D250", 250.0f, 500}, LinkCountCase{"D300", 300.0f, 500},
+                                           LinkCountCase{"D1e30", 1e30f, 500}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChainTest, LinksAreEvenlyPlacedTurnedAndJoined) {

@@ -72,7 +72,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"segmentCount : 0", "Updated segmentCount : 3", "updated segmentLength : 0.0001"}},
         CountCase{"OverrideTwoAndTen", 1.0f, true, 2.0f, 10, 5, 0.2f, {"segmentCount : 5"}},
         CountCase{"ZeroReferenceDistance", 1.0f, true, 0.0f, 10, 3, 1.0f / 3.0f,
-                  {"segmentCount : 0", "Updated segmentCount : 3"}}),
+                  {"segmentCount : 0", "Updated segmentCount : 3"}},
+        // At most 500 segments: a longer rope gets longer segments.
+        CountCase{"AtTheUpperBound", 250.0f, false, 1, 1, 500, 0.5f, {"segmentCount : 500"}},
+        CountCase{"AboveTheUpperBound", 300.0f, false, 1, 1, 500, 0.6f,
+                  {"segmentCount : 600", "Rope: 600 segments for a length of 300 is more than 500; building it with 500"}},
+        CountCase{"TinyReferenceDistance", 2.0f, true, 1e-6f, 10, 500, 0.004f,
+                  {"segmentCount : 20000000", "Rope: 20000000 segments for a length of 2 is more than 500; building it with 500"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RopeFixture, SegmentJointsChainFromTheStartBody) {

@@ -1,7 +1,8 @@
 // dangle-check FILE... : reports every authored precondition that level play trusts and does not
-// guard, one line each (file, object path, problem), and exits 1 when there is any. Without a file
-// it checks levels/index.json and every level it lists. A file that cannot be found or loaded is
-// reported the same way.
+// guard, and the layout of each level at its start (game/design/layout_check.h), one line each
+// (file, object path, problem), and exits 1 when there is any. Without a file it checks
+// levels/index.json and every level it lists. A file that cannot be found or loaded is reported the
+// same way.
 #include <CLI/CLI.hpp>
 #include <exception>
 #include <iostream>
@@ -9,6 +10,7 @@
 #include "engine/content/content_library.h"
 #include "engine/scene/layers.h"
 #include "engine/services/log.h"
+#include "game/design/layout_check.h"
 #include "game/level/level_check.h"
 #include "game/level/level_index.h"
 #include "game/level/level_types.h"
@@ -46,7 +48,11 @@ int Check(const std::vector<std::string>& files, const std::filesystem::path& ro
         const SceneObject* tpl = library.LoadTemplate(path, &errors);
         for (const auto& e : errors) lines.push_back(e.ToString());
         if (!tpl) continue;
-        for (const auto& p : LevelCheck::CheckLevel(*tpl, path)) lines.push_back(p.ToString());
+        const auto problems = LevelCheck::CheckLevel(*tpl, path);
+        for (const auto& p : problems) lines.push_back(p.ToString());
+        // The layout needs a level that plays: only once the authored preconditions hold.
+        if (problems.empty() && errors.empty())
+            for (const auto& p : LayoutCheck::Check(path, root)) lines.push_back(p.ToString());
     }
     for (const auto& l : lines) std::cout << l << "\n";
     std::cerr << "dangle-check: " << levels.size() << (levels.size() == 1 ? " level, " : " levels, ") << lines.size()

@@ -28,6 +28,9 @@ namespace {
 
 constexpr double EPS = 1e-9;
 
+// A number with three decimals, as a script keeps it.
+double Milli(float v) { return std::round(static_cast<double>(v) * 1000.0) / 1000.0; }
+
 // Game time as the output shows it: frame times add up in floats, so keep six decimals.
 double Rounded(double t) { return std::round(t * 1e6) / 1e6; }
 
@@ -74,6 +77,18 @@ Rope* FindRope(LevelView& level, const std::string& name) {
     return nullptr;
 }
 
+// The two joint points of the segment a cut aims at: the middle one, or the one at `along`.
+bool AimPoints(const Rope& rope, float along, glm::vec3& lower, glm::vec3& upper) {
+    if (along < 0.0f) return rope.MiddleSegmentPoints(lower, upper);
+    std::vector<glm::vec3> points;
+    rope.ChainPositions(points);
+    if (points.size() < 2) return rope.MiddleSegmentPoints(lower, upper);
+    const size_t n = points.size() - 1;
+    const size_t i = std::min(n - 1, static_cast<size_t>(along * static_cast<float>(n)));
+    lower = points[i];
+    upper = points[i + 1];
+    return true;
+}
 
 nlohmann::ordered_json StoreJson(KeyValueStore& store) {
     std::map<std::string, KeyValueStore::Entry> sorted;
@@ -158,6 +173,39 @@ public:
         while (true) {
             const double now = scene.Clock().time;
             while (next_ < script_.actions.size() && script_.actions[next_].at <= now + EPS) Plan(script_.actions[next_++], now);
+            if (options_.pacer && next_ == script_.actions.size() && now > lastUp_ + EPS)
+                if (std::optional<PlayAction> made = options_.pacer(session_, now)) {
+                    PlayAction a = *made;
+                    // Milliseconds, rounded down: played again from a script, it starts in this frame.
+                    a.at = std::floor(now * 1000.0 + 1e-6) / 1000.0;
+                    a.pointer = "/actions/" + std::to_string(script_.actions.size());
+                    // Numbers as the script will hold them, so that playing it again does the same.
+                    auto same = [](float v) { return static_cast<float>(Milli(v)); };
+                    a.from = {same(a.from.x), same(a.from.y)};
+                    a.to = {same(a.to.x), same(a.to.y)};
+                    a.seconds = same(a.seconds);
+                    if (a.along >= 0.0f) {
+                        a.along = same(a.along);
+                        a.reach = same(a.reach);
+                    }
+                    script_.actions.push_back(a);
+                    ++next_;
+                    nlohmann::ordered_json j;
+                    j["at"] = a.at;
+                    if (a.kind == PlayAction::Kind::Cut) {
+                        j["cut"] = a.rope;
+                        if (a.along >= 0.0f) {
+                            j["along"] = Milli(a.along);
+                            j["reach"] = Milli(a.reach);
+                        }
+                    } else {
+                        j["swipe"]["from"] = {Milli(a.from.x), Milli(a.from.y)};
+                        j["swipe"]["to"] = {Milli(a.to.x), Milli(a.to.y)};
+                        j["swipe"]["seconds"] = Milli(a.seconds);
+                    }
+                    paced_.push_back(std::move(j));
+                    Plan(a, now);
+                }
             LevelView* level = session_.Level();
             if (level && level->EndingPlayedOut()) break;
             if (now + EPS >= options_.maxSeconds) break;
@@ -166,6 +214,7 @@ public:
     }
 
     nlohmann::ordered_json& Trace() { return trace_; }
+    const nlohmann::ordered_json& Paced() const { return paced_; }
     void TraceEvent(const std::string& kind, const nlohmann::ordered_json& data) {
         nlohmann::ordered_json e;
         e["t"] = Rounded(session_.GetScene().Clock().time);
@@ -199,7 +248,7 @@ private:
         if (a.kind == PlayAction::Kind::Cut) {
             Rope* rope = FindRope(*level, a.rope);
             glm::vec3 lower, upper;
-            if (!rope || !rope->MiddleSegmentPoints(lower, upper)) {
+            if (!rope || !AimPoints(*rope, a.along, lower, upper)) {
                 if (options_.trace) TraceEvent("missed", {{"rope", a.rope}, {"why", "the rope is gone"}});
                 return;
             }
@@ -207,8 +256,8 @@ private:
             const glm::vec2 m(camera->WorldToScreenPoint(mid));
             glm::vec2 along = glm::vec2(camera->WorldToScreenPoint(upper)) - glm::vec2(camera->WorldToScreenPoint(lower));
             glm::vec2 across = glm::length(along) > 1e-4f ? glm::normalize(glm::vec2(-along.y, along.x)) : glm::vec2(1, 0);
-            from = m - across * PlayAction::CUT_HALF_LENGTH;
-            to = m + across * PlayAction::CUT_HALF_LENGTH;
+            from = m - across * a.reach;
+            to = m + across * a.reach;
         } else if (a.screenSpace) {
             from = a.from;
             to = a.to;
@@ -236,12 +285,13 @@ private:
     }
 
     GameSession& session_;
-    const PlayScript& script_;
+    PlayScript script_;
     const PlayOptions& options_;
     ScriptedPointerSource& pointer_;
     size_t next_ = 0;
     double lastUp_ = -1.0;
     nlohmann::ordered_json trace_ = nlohmann::ordered_json::array();
+    nlohmann::ordered_json paced_ = nlohmann::ordered_json::array();
     std::set<uint64_t> revealed_;
 };
 
@@ -348,6 +398,7 @@ std::optional<PlayOutcome> RunPlay(const PlayOptions& o, std::string& problem) {
     j["storeInMemory"] = !sqlite || sqlite->IsInMemory();
     if (sqlite && sqlite->IsInMemory()) out.storeWarning = "dangle-play: " + sqlite->OpenProblem();
     if (o.trace) j["trace"] = run.Trace();
+    if (o.pacer) j["actions"] = run.Paced();
 
     out.line = name + " (" + file + "): " + LevelView::ResultName(result) + " after " + Seconds(j["seconds"].get<double>()) +
                " s, " + std::to_string(j["movesUsed"].get<int>()) + " of " + std::to_string(level ? level->totalMoves : 0) +

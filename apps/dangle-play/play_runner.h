@@ -19,12 +19,17 @@
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "apps/dangle-play/play_script.h"
+
 namespace dangle {
+
+class GameSession;
 
 struct PlayOptions {
     std::string level;
@@ -37,6 +42,10 @@ struct PlayOptions {
     bool trace = false;
     bool verbose = false;  // the game's log on the error stream
     std::filesystem::path contentRoot = DANGLE_CONTENT_DIR;
+    // Asked every frame once the script's actions are all made and the finger is up: the action to
+    // make now (a cut or a swipe; its time is set here), or nothing yet. The actions it makes are
+    // listed in the outcome's "actions", in the script format, so that they can be played again.
+    std::function<std::optional<PlayAction>(GameSession& session, double now)> pacer;
 };
 
 // The outcome of a run, as --json prints it.

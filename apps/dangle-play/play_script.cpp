@@ -55,7 +55,8 @@ std::optional<PlayScript> PlayScript::Parse(const nlohmann::json& json, const st
         PlayAction action;
         action.pointer = p;
         for (const auto& [key, value] : a.items())
-            if (key != "at" && key != "cut" && key != "swipe") return fail(p + "/" + key, "unknown key");
+            if (key != "at" && key != "cut" && key != "swipe" && key != "along" && key != "reach")
+                return fail(p + "/" + key, "unknown key");
         if (!a.contains("at")) return fail(p + "/at", "missing");
         if (!Number(a["at"], action.at)) return fail(p + "/at", "expected a number of seconds, got " + TypeOf(a["at"]));
         const bool cut = a.contains("cut"), swipe = a.contains("swipe");
@@ -65,7 +66,20 @@ std::optional<PlayScript> PlayScript::Parse(const nlohmann::json& json, const st
                 return fail(p + "/cut", "expected a rope name, got " + TypeOf(a["cut"]));
             action.kind = PlayAction::Kind::Cut;
             action.rope = a["cut"].get<std::string>();
+            if (a.contains("along")) {
+                double along = 0.0;
+                if (!Number(a["along"], along) || along < 0.0 || along > 1.0)
+                    return fail(p + "/along", "expected a fraction of the rope from 0 to 1");
+                action.along = static_cast<float>(along);
+            }
+            if (a.contains("reach")) {
+                double reach = 0.0;
+                if (!Number(a["reach"], reach) || reach <= 0.0 || reach > 200.0)
+                    return fail(p + "/reach", "expected pixels above 0 and at most 200");
+                action.reach = static_cast<float>(reach);
+            }
         } else {
+            if (a.contains("along") || a.contains("reach")) return fail(p, "\"along\" and \"reach\" belong to a cut");
             const auto& s = a["swipe"];
             if (!s.is_object()) return fail(p + "/swipe", "expected an object, got " + TypeOf(s));
             for (const auto& [key, value] : s.items())

@@ -3,11 +3,13 @@
 //
 //   {"actions": [
 //     {"at": 1.0, "cut": "Rope 3"},
+//     {"at": 1.8, "cut": "Rope 4", "along": 0.3, "reach": 20},
 //     {"at": 2.5, "swipe": {"from": [x, y], "to": [x, y], "seconds": 0.15, "space": "world"}}
 //   ]}
 //
 // `cut` swipes across the middle segment of the named rope (an object name, or a path of names from
-// the level object) as a finger would; `swipe` moves the pointer from `from` to `to` over `seconds`
+// the level object) as a finger would, or across the segment at `along` (0 the rope's start, 1 its
+// end) with `reach` pixels either side instead of CUT_HALF_LENGTH; `swipe` moves the pointer from `from` to `to` over `seconds`
 // (default 0.15), in world coordinates of the plane z = 0 ("world", the default) or in screen
 // pixels ("screen"). One finger: an action may not begin before the previous one has ended.
 #include <cstdint>
@@ -29,6 +31,8 @@ struct PlayAction {
     Kind kind = Kind::Cut;
     double at = 0.0;
     std::string rope;          // Cut
+    float along = -1.0f;       // Cut: where along the rope (0 to 1); below 0 its middle segment
+    float reach = CUT_HALF_LENGTH;  // Cut: pixels either side of the rope
     glm::vec2 from{0.0f};      // Swipe
     glm::vec2 to{0.0f};
     float seconds = DEFAULT_SWIPE_SECONDS;

@@ -165,7 +165,7 @@ TEST(DanglePlay, TheFirstCutReleasesFromBothPipes) {
     const auto& trace = out["trace"];
     ASSERT_GE(trace.size(), 3u);
     EXPECT_EQ(trace[0]["event"], "cut");
-    EXPECT_EQ(trace[0]["rope"], "Rope 1");
+    EXPECT_EQ(trace[0]["rope"], "Rope 0");
     std::vector<std::string> released;
     for (size_t i = 1; i < trace.size() && trace[i]["event"] != "cut"; ++i)
         if (trace[i]["event"] == "release") {

@@ -343,11 +343,13 @@ std::vector<std::vector<CharacterColorType>> Solver::Landings(const std::vector<
 
 using solver_detail::Search;
 
-double SolveResult::Difficulty() const {
+double SolveResult::Luck() const {
     const double f = WinFraction();
     if (!(f > 0.0)) return std::numeric_limits<double>::infinity();
     return f >= 1.0 ? 0.0 : -std::log2(f);
 }
+
+double SolveResult::Difficulty() const { return Luck() + POINTS_PER_CUT * std::max(0, fewestCuts); }
 
 const char* SolveResult::VerdictName(Verdict v) {
     switch (v) {

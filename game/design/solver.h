@@ -51,7 +51,10 @@ struct SolveResult {
     double WinFraction() const {
         return ordersExplored ? static_cast<double>(winningOrders) / static_cast<double>(ordersExplored) : 0.0;
     }
-    // -log2 of the fraction of orders that win: a player cutting at random wins one time in 2^d.
+    // Luck plus length: -log2 of the fraction of orders that win (a player cutting at random wins
+    // one time in 2^luck) plus a quarter point per cut of the best plan. Infinite when nothing wins.
+    static constexpr double POINTS_PER_CUT = 0.25;
+    double Luck() const;
     double Difficulty() const;
     static const char* VerdictName(Verdict v);  // "winnable", "not winnable", "undecided"
 };

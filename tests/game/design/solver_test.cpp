@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace dangle {
 namespace {
 
@@ -60,6 +62,8 @@ TEST(Solver, FindsTheOnlyWinningOrder) {
     EXPECT_EQ(r.ordersExplored, 5u);  // A B C wins; A C, B, C A, C B lose
     EXPECT_EQ(r.fewestCuts, 3);
     EXPECT_EQ(r.spareMoves, 0);
+    // One order in five wins: log2(5) bits of luck, and a quarter point for each of three cuts.
+    EXPECT_NEAR(r.Difficulty(), std::log2(5.0) + 0.75, 1e-9);
     ASSERT_FALSE(r.plans.empty());
     EXPECT_EQ(PlanRopes(s.m, r.plans.front()), (std::vector<std::string>{"A", "B", "C"}));
 }

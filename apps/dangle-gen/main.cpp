@@ -1,0 +1,115 @@
+// dangle-gen --seed N --count K [--mechanics LIST] [--difficulty LO..HI] [--content DIR] --out DIR:
+// writes K generated levels (DIR/NNN_<what>.json) and their solutions (DIR/solutions/), the same
+// files for the same seed, and a summary of what was kept and discarded (level_generator.h).
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "engine/services/log.h"
+#include "game/design/level_generator.h"
+
+namespace {
+
+using namespace dangle;
+namespace fs = std::filesystem;
+
+bool ParseRange(const std::string& s, double& lo, double& hi) {
+    const size_t dots = s.find("..");
+    if (dots == std::string::npos) return false;
+    try {
+        size_t used = 0;
+        const std::string a = s.substr(0, dots), b = s.substr(dots + 2);
+        lo = a.empty() ? 0.0 : std::stod(a, &used);
+        if (!a.empty() && used != a.size()) return false;
+        hi = b.empty() ? 1e9 : std::stod(b, &used);
+        if (!b.empty() && used != b.size()) return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    return std::isfinite(lo) && std::isfinite(hi) && lo <= hi;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"dangle-gen: writes generated levels, each proven winnable by dangle-solve's search and a real play"};
+    uint64_t seed = 0;
+    int count = 0;
+    std::string mechanics, difficulty, out, content = DANGLE_CONTENT_DIR;
+    app.add_option("--seed", seed, "the seed: the same seed writes the same files")->required();
+    app.add_option("--count", count, "how many levels to write")->required()->check(CLI::Range(1, 1000));
+    std::string names;
+    for (Mechanic m : AllMechanics()) names += std::string(names.empty() ? "" : ",") + MechanicName(m);
+    app.add_option("--mechanics", mechanics, "the mechanics to choose from, comma-separated (default all: " + names + ")");
+    app.add_option("--difficulty", difficulty, "LO..HI: keep levels whose difficulty lies in the range (either end may be left out)");
+    app.add_option("--content", content, "the content root whose templates the levels use");
+    app.add_option("--out", out, "the directory to write into")->required();
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        std::string what = e.what();
+        std::replace(what.begin(), what.end(), '\n', ' ');
+        std::cerr << "dangle-gen: " << what << "\n";
+        return 2;
+    }
+    GenerateOptions options;
+    options.contentRoot = content;
+    if (!mechanics.empty()) {
+        options.mechanics.clear();
+        std::stringstream ss(mechanics);
+        std::string name;
+        while (std::getline(ss, name, ',')) {
+            auto m = MechanicFromName(name);
+            if (!m) {
+                std::cerr << "dangle-gen: --mechanics: unknown mechanic \"" << name << "\" (known: " << names << ")\n";
+                return 2;
+            }
+            options.mechanics.push_back(*m);
+        }
+    }
+    if (!difficulty.empty() && !ParseRange(difficulty, options.minDifficulty, options.maxDifficulty)) {
+        std::cerr << "dangle-gen: --difficulty: expected LO..HI with LO at most HI, got \"" << difficulty << "\"\n";
+        return 2;
+    }
+    if (!fs::exists(fs::path(content) / "templates")) {
+        std::cerr << "dangle-gen: --content: " << content << ": no templates folder\n";
+        return 2;
+    }
+    std::error_code ec;
+    fs::create_directories(fs::path(out) / "solutions", ec);
+    if (ec) {
+        std::cerr << "dangle-gen: --out: " << out << ": cannot be made (" << ec.message() << ")\n";
+        return 2;
+    }
+    Log::SetConsoleEnabled(false);
+    GenerateStats stats;
+    int written = 0;
+    for (int k = 0; k < count; ++k) {
+        std::string problem;
+        std::optional<GeneratedLevel> g = LevelGenerator::Generate(seed + static_cast<uint64_t>(k) * 7919u, options, problem, &stats);
+        if (!g) {
+            std::cerr << "dangle-gen: " << problem << "\n";
+            continue;
+        }
+        char number[16];
+        std::snprintf(number, sizeof number, "%03d", k + 1);
+        const std::string stem = std::string(number) + "_" + g->slug;
+        std::ofstream(fs::path(out) / (stem + ".json")) << g->level.dump(2) << "\n";
+        std::ofstream(fs::path(out) / "solutions" / (stem + ".json")) << g->solution.dump(2) << "\n";
+        char d[32];
+        std::snprintf(d, sizeof d, "%.2f", g->report.Difficulty());
+        std::cout << stem << ".json: " << g->name << ", difficulty " << d << ", " << g->report.search.spareMoves
+                  << " to spare (candidate " << g->tries << ")\n";
+        std::cout.flush();
+        ++written;
+    }
+    std::cerr << "dangle-gen: " << written << " of " << count << " levels written; " << stats.Line() << "\n";
+    return written == count ? 0 : 1;
+}

@@ -134,10 +134,28 @@ TEST_F(AudioSourceTest, NoClipNoSoundAndDestroyingStops) {
     EXPECT_EQ(backend.PlayingCount(scene.Clock().time), 0);
 }
 
+// Effects reach the player that provides itself, and only while it does; without one they are
+// dropped, not handed to the player that was there before.
 TEST(SoundEffectsTest, WithoutAPlayerEffectsAreDropped) {
-    Service<SoundEffects>::Get().PlaySound(4);
-    Service<SoundEffects>::Get().PlaySound(AudioClip::Silent("x", 1.0f));
-    SUCCEED();
+    struct Player : SoundEffects {
+        std::vector<int> ids;
+        int clips = 0;
+        void PlaySound(const AudioClipRef&) override { ++clips; }
+        void PlaySound(int clipId) override { ids.push_back(clipId); }
+    } player;
+    {
+        ScopedService<SoundEffects> provided{player};
+        Service<SoundEffects>::Get().PlaySound(4);
+        Service<SoundEffects>::Get().PlaySound(AudioClip::Silent("x", 1.0f));
+        EXPECT_EQ(player.ids, std::vector<int>{4});
+        EXPECT_EQ(player.clips, 1);
+    }
+    SoundEffects& fallback = Service<SoundEffects>::Get();
+    EXPECT_NE(&fallback, static_cast<SoundEffects*>(&player));
+    fallback.PlaySound(5);
+    fallback.PlaySound(AudioClip::Silent("x", 1.0f));
+    EXPECT_EQ(player.ids, std::vector<int>{4});
+    EXPECT_EQ(player.clips, 1);
 }
 
 }  // namespace

@@ -23,7 +23,9 @@ TEST(SingletonTest, TwoInstancesWriteTheErrorOnceAndKeepTheFirst) {
     scene.CreateObject("B")->Add<Hub<1>>();
     EXPECT_EQ(Hub<1>::Instance(), first);
     EXPECT_EQ(Hub<1>::Instance(), first);
-    EXPECT_EQ(log.Count(Hub<1>::MANY_INSTANCES_ERROR), 1);
+    EXPECT_EQ(log.ErrorTexts(), std::vector<std::string>{"[Singleton] Something went really wrong  - there should never be "
+                                                         "more than 1 singleton! Reopening the scene might fix it."})
+        << "two blanks after \"wrong\"";
     Scene::SetCurrent(nullptr);
 }
 

@@ -160,6 +160,38 @@ TEST_F(RopeInput, PressFrameCastsOneRayAtThePressPointNotAPathFromTheLastPress) 
     EXPECT_FALSE(rope->hasBeenCut);
 }
 
+// The path is sampled when its squared length in pixels is above 0.4: just below (0.63² = 0.397)
+// one ray at the pointer, just above (0.64² = 0.410) and far above (a 200-pixel swipe) six rays.
+TEST_F(RopeInput, PathIsSampledOnlyWhenItsSquaredLengthIsAboveFourTenths) {
+    HangingRope(0, "Rope");
+    const struct {
+        float dx;
+        int rays;
+    } cases[] = {{0.63f, 1}, {0.64f, 6}, {200.0f, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dx);
+        const glm::vec2 at = Pixel({-2.5f, -2});  // well away from the rope
+        Down(at);
+        Move(at + glm::vec2(c.dx, 0.0f));
+        EXPECT_EQ(input->RaysCastLastFrame(), c.rays);
+        Up(at + glm::vec2(c.dx, 0.0f));
+    }
+}
+
+// A hit counts only within raycastDist (500 unless authored) along the ray from the camera: the
+// rope lies 10 units in front of it.
+TEST_F(RopeInput, HitBeyondTheRaycastDistanceDoesNotCount) {
+    EXPECT_EQ(input->raycastDist, 500.0f);
+    Rope* rope = HangingRope(0, "Rope");
+    input->raycastDist = 9.5f;
+    Down(Pixel({0, 2}));
+    EXPECT_FALSE(rope->hasBeenCut) << "10 units away, beyond 9.5";
+    Up(Pixel({0, 2}));
+    input->raycastDist = 10.5f;
+    Down(Pixel({0, 2}));
+    EXPECT_TRUE(rope->hasBeenCut);
+}
+
 TEST_F(RopeInput, PressOnTheRopeCutsInThePressFrame) {
     Rope* rope = HangingRope(0, "Rope");
     Down(Pixel({0, 2}));

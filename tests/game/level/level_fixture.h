@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,9 +55,14 @@ public:
     void SetDebugLabelText(const std::string& text) override { debugText = text; }
     // Calls whose text starts with `prefix`.
     std::vector<Call> Of(const std::string& prefix) const;
+    // Told of each call as it comes (a test's look at what else has happened by then).
+    std::function<void(const std::string&)> onCall;
 
 private:
-    void Record(std::string what) { calls.push_back({std::move(what), GetScene() ? GetScene()->Clock().time : 0.0}); }
+    void Record(std::string what) {
+        calls.push_back({what, GetScene() ? GetScene()->Clock().time : 0.0});
+        if (onCall) onCall(what);
+    }
 };
 
 class RecordingInput : public Component, public LevelInputSwitch {

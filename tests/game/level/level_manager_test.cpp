@@ -288,6 +288,22 @@ TEST_F(LevelManagerTest, AReplayLeavesTheCountersAndCarriesItsOwnNumber) {
     EXPECT_FALSE(manager->IsReplaying());
 }
 
+// "Time:" counts the seconds since the level played was loaded, not since the game started: the
+// second level, loaded 3 s in and won 2.5 s later, reports 2.5.
+TEST_F(LevelManagerTest, TimeCountsFromTheLoadOfTheLevelPlayed) {
+    Start(10);
+    Seconds(3.0f);
+    manager->GoToNextLevel();
+    Frames(1);
+    Seconds(2.5f);
+    sink.Clear();
+    Win();
+    ASSERT_EQ(sink.Events().size(), 3u);
+    EXPECT_EQ(sink.Events()[2].name, "Time:Level_002");
+    ASSERT_TRUE(sink.Events()[2].value.has_value());
+    EXPECT_NEAR(*sink.Events()[2].value, 2.5f + 1.0f / 60.0f, 0.05f);
+}
+
 TEST(LevelName, HasAtLeastThreeDigits) {
     const std::pair<int, const char*> cases[] = {{1, "Level_001"}, {42, "Level_042"}, {100, "Level_100"},
                                                  {1000, "Level_1000"}, {1234, "Level_1234"}};

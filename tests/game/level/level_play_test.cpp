@@ -91,13 +91,24 @@ TEST_F(LevelPlay, AWinTurnsInputOffAtOnceAndOpensTheNextLevelPanelASecondLater) 
     auto win = std::make_unique<SceneObject>("Win FX");
     feedback.mergeFx = fx.get();
     feedback.winFx = win.get();
+    win->GetTransform().SetPosition({1.0f, 2.0f, 3.0f});
     StartFixtureWithManager(R"("totalMoves": 5)", Row({"Red", "Red", "Red"}));
+    // The win step, in order: the effect, the next-level panel (which moves the counters on), the
+    // report to the level manager.
+    std::vector<std::string> atPanel;
+    ui->onCall = [&](const std::string& what) {
+        if (what != "OpenNextLevelPanel") return;
+        atPanel = Events();
+        atPanel.push_back(level->Object().FindChild("Win FX") ? "win fx shown" : "no win fx");
+    };
     for (const char* r : {"Rope 0", "Rope 1", "Rope 2"}) {
         ASSERT_TRUE(Cut(r));
         Seconds(0.2f);
     }
     ASSERT_TRUE(driver.RunUntil([&] { return level->GetResult() != LevelView::Result::Undecided; }, 10.0f));
     const double won = Now();
+    // The level object moves before the win effect appears: the effect keeps its own world place.
+    level->Object().GetTransform().SetPosition({5.0f, 0.0f, 0.0f});
     EXPECT_EQ(level->GetResult(), LevelView::Result::Won);
     EXPECT_FALSE(input->isInputEnable);
     EXPECT_EQ(log.Count("Game Win"), 1);
@@ -110,6 +121,18 @@ TEST_F(LevelPlay, AWinTurnsInputOffAtOnceAndOpensTheNextLevelPanelASecondLater) 
     for (const auto& ch : level->Object().Children())
         if (ch->Name() == "Merge FX") effects.push_back(ch.get());
     EXPECT_EQ(effects.size(), 3u) << "one 0.1 s after the merge for each merged character";
+    // Each 4 units above where its character stood when it merged: slots 0 to 2 as they were
+    // before the level moved 5 units along x.
+    std::vector<float> xs;
+    for (SceneObject* fx : effects) {
+        const glm::vec3 p = fx->GetTransform().Position();
+        xs.push_back(p.x);
+        EXPECT_NEAR(p.y, level->gameLogic->GetPositionForIndex(0).y + 4.0f, 1e-3f);
+        EXPECT_NEAR(p.z, -8.87f, 1e-3f);
+    }
+    std::sort(xs.begin(), xs.end());
+    for (size_t i = 0; i < xs.size() && i < 3; ++i)
+        EXPECT_NEAR(xs[i], level->gameLogic->GetPositionForIndex(static_cast<int>(i)).x - 5.0f, 1e-3f);
 
     ASSERT_TRUE(RunToEnd(2.0f));
     const auto panels = ui->Of("OpenNextLevelPanel");
@@ -118,7 +141,12 @@ TEST_F(LevelPlay, AWinTurnsInputOffAtOnceAndOpensTheNextLevelPanelASecondLater) 
     EXPECT_EQ(Events().back(), "Design Time:Level_001");
     EXPECT_NE(std::find(Events().begin(), Events().end(), "LevelFinished Level_001"), Events().end());
     EXPECT_NE(std::find(Events().begin(), Events().end(), "Design Moves:Used:Level_001"), Events().end());
-    EXPECT_NE(level->Object().FindChild("Win FX"), nullptr);
+    ASSERT_NE(level->Object().FindChild("Win FX"), nullptr);
+    const glm::vec3 winAt = level->Object().FindChild("Win FX")->GetTransform().Position();
+    EXPECT_NEAR(glm::length(winAt - glm::vec3(1.0f, 2.0f, 3.0f)), 0.0f, 1e-4f) << "the win effect keeps its world position";
+    EXPECT_EQ(std::find(atPanel.begin(), atPanel.end(), "LevelFinished Level_001"), atPanel.end())
+        << "the level manager hears of the win after the next-level panel";
+    EXPECT_EQ(atPanel.back(), "win fx shown") << "the win effect comes first";
     Seconds(2.5f);
     EXPECT_EQ(level->Object().FindChild("Merge FX"), nullptr) << "merge effects last 2 s";
     EXPECT_NE(level->Object().FindChild("Win FX"), nullptr);
@@ -163,6 +191,18 @@ TEST_F(LevelPlay, RunningOutOfMovesLosesAfterTheWaits) {
     EXPECT_NEAR(TimeOf("haptic6"), panel[0].time, 1e-9);
     EXPECT_EQ(Events().back(), "Design Fail:Due2Moves:Level_001");
     EXPECT_EQ(level->RemainingCharacters(), 2);
+}
+
+// The last move frees four characters; three merge in time and one is left: one is enough for the
+// loss by running out of moves.
+TEST_F(LevelPlay, RunningOutOfMovesWithExactlyOneCharacterLeftLoses) {
+    StartFixtureWithManager(R"("totalMoves": 1)", Bunch({"Red", "Red", "Red", "Blue"}));
+    ASSERT_TRUE(Cut("Rope"));
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(level->RemainingCharacters(), 1);
+    EXPECT_EQ(level->GetResult(), LevelView::Result::LostMoves);
+    EXPECT_EQ(ui->Of("OpenOutOfMovesPanel").size(), 1u);
+    EXPECT_EQ(Events().back(), "Design Fail:Due2Moves:Level_001");
 }
 
 TEST_F(LevelPlay, TheLastMoveCanStillWinWhenWhatItFreesMergesInTime) {

@@ -190,9 +190,9 @@ TEST_F(LevelSetUp, TheSettleRoutineStopsTheSegmentsAfterSixtyOnePhysicsSteps) {
     while (scene.Clock().fixedStepCount < start + 60) Frames(1);
     for (const auto& h : right) EXPECT_EQ(h->linearDrag, 5.0f) << "the authored drag until the 61st step";
     while (scene.Clock().fixedStepCount < start + 61) Frames(1);
-    for (const auto& h : right) EXPECT_FLOAT_EQ(h->linearDrag, LevelView::SETTLE_DRAG);
+    for (const auto& h : right) EXPECT_FLOAT_EQ(h->linearDrag, 0.1f);
     for (const auto& h : left) {
-        EXPECT_FLOAT_EQ(h->linearDrag, LevelView::SETTLE_DRAG) << "also the segments of a rope cut meanwhile";
+        EXPECT_FLOAT_EQ(h->linearDrag, 0.1f) << "also the segments of a rope cut meanwhile";
         EXPECT_EQ(h->Velocity(), glm::vec2(0.0f));
     }
     const float drag = right.front()->linearDrag;

@@ -48,6 +48,38 @@ TEST_F(MergeChoreography, FirstCharacterWalksHalfASecondIntoSlotZero) {
     EXPECT_EQ(logs.Texts(), expected);
 }
 
+// The walk into the slot uses the platform's default ease, out-quad: three quarters of the way at
+// half time (a linear walk would be half-way).
+TEST_F(MergeChoreography, WalkIntoTheSlotEasesOutQuad) {
+    CharacterViewForBlocks* c = MakeCharacter('R', {2.0f, 1.0f, -8.87f});
+    LandAt(1.0, c);
+    RunUntil(1.25);
+    const glm::vec3 from(2.0f, 1.0f, -8.87f);
+    ExpectAt(c->GetTransform().Position(), from + (SlotPosition(0) - from) * 0.75f, "out-quad at half time");
+}
+
+// A waiting character is served in the middle of its wander: the wander is stopped where it is,
+// without completing (it does not jump to its scatter point, and no next wander starts).
+TEST_F(MergeChoreography, ServingAWanderingCharacterStopsItsWanderWhereItIs) {
+    AddScatterPoints({{6.0f, 1.0f, -8.87f}});
+    Settle("RR");
+    const double t = Now() + FRAME;
+    CharacterViewForBlocks* w = MakeCharacter('B', {1.0f, 1.0f, -8.87f});
+    LandAt(t, MakeCharacter('R'));  // merges on its arrival at t + 0.5; the queue is served then
+    LandAt(t, w);                  // waits: 5 units to the scatter point take 1 s
+    glm::vec3 before(0.0f);
+    At(t + 0.5 - FRAME, [&] { before = w->GetTransform().Position(); });
+    RunUntil(t + 0.5);
+    ASSERT_TRUE(logs.Contains("Process Character : Character B2"));
+    const glm::vec3 at = w->GetTransform().Position();
+    EXPECT_LT(glm::length(at - before), 0.3f) << "no jump to the end of the wander";
+    EXPECT_LT(at.x, 4.0f);
+    RunUntil(t + 1.5);
+    ExpectAt(w->GetTransform().Position(), SlotPosition(0), "walked into its slot and stayed");
+    EXPECT_FALSE(tweens().IsTweening(w->Object()));
+    EXPECT_EQ(StateOf(w), "Idle 1");
+}
+
 TEST_F(MergeChoreography, NeighbourShiftsAQuarterSecondOutBackThenEffectEight) {
     Settle("RB");
     CharacterViewForBlocks* b = logic().charactersOnBlock[1].Get();
@@ -101,6 +133,8 @@ TEST_F(MergeChoreography, MergeLiftsDestroysClosesTheGapAndServesTheNextAfter035
     EXPECT_EQ(StateOf(c), "Jump_shrink");
     EXPECT_EQ(RowInitials(), "B");
 
+    RunUntil(t + 0.65);
+    EXPECT_LT(b->GetTransform().Position().x, SlotPosition(0).x - 0.1f) << "closing the gap eases out-back: it overshoots";
     RunUntil(t + 0.75);
     ExpectAt(b->GetTransform().Position(), SlotPosition(0), "gap closed in 0.25 s");
     EXPECT_NEAR(c->GetTransform().Position().y, 2.0f, 1e-4) << "lifted to height 2 in 0.2 s";
@@ -194,6 +228,31 @@ TEST_F(MergeChoreography, RowThatIsNoLongerFullOnTheArrivalIsNotALoss) {
     RunUntil(Now() + 0.7);
     EXPECT_EQ(RowInitials(), "RRBBGGP");
     EXPECT_TRUE(logic().isGameOver) << "seven live characters fill it";
+}
+
+// A hidden character that fills the row (six in seven slots, n + 1 = 7) ends the game by its
+// decision; it holds the queue while it is revealed, and placed again by its colour it merges the
+// yellows: no loss, and the waiting one is served after that.
+TEST_F(MergeChoreography, HiddenCharacterThatFillsTheRowHoldsTheQueueUntilItsColourDecides) {
+    AddScatterPoints({{6.0f, 1.0f, -8.87f}});
+    Settle("BBGGYY");
+    const double t = Now() + FRAME;
+    CharacterViewForBlocks* hidden = MakeCharacter('y');
+    CharacterViewForBlocks* late = MakeCharacter('P', {5.0f, 1.0f, -8.87f});
+    LandAt(t, hidden);
+    LandAt(t + 0.1, late);
+    RunUntil(t);
+    EXPECT_TRUE(logs.Contains("PreGameOver"));
+    EXPECT_EQ(logic().charactersInQueue.size(), 1u) << "it stays first in the queue";
+    RunUntil(t + 0.95);
+    EXPECT_EQ(logs.Count("Process Character : Character P7"), 0) << "the late one waits during the reveal";
+    EXPECT_FALSE(logic().isGameOver);
+    RunUntil(t + 1.5);
+    EXPECT_EQ(level->merged.size(), 3u);
+    EXPECT_TRUE(level->gameOvers.empty());
+    RunUntil(t + 2.5);
+    EXPECT_EQ(logs.Count("Process Character : Character P7"), 1);
+    EXPECT_EQ(RowInitials(), "BBGGP");
 }
 
 TEST_F(MergeChoreography, ServeAfterGameOverWandersOnceAndDies) {

@@ -92,6 +92,8 @@ const RuleCase RULE_CASES[] = {
     {"UniformFullRowIsGameOver", 3, "BG", 'Y', 2, false, "BGY", "", "BGY", true},
     {"HiddenIsAppendedWithoutMergeTest", 7, "RR", 'r', 2, false, "RRr", "", "RRr", false},
     {"HiddenFillingTheRowIsGameOver", 7, "BBGGYY", 'r', 6, false, "BBGGYYr", "", "BBGGYYr", true},
+    {"HiddenOneShortOfFullIsNotGameOver", 7, "BBGGY", 'r', 5, false, "BBGGYr", "", "BBGGYr", false},
+    {"HiddenFillingTheRowWithThreeOfItsColourIsStillGameOver", 4, "RRB", 'r', 3, false, "RRBr", "", "RRBr", true},
     {"HiddenCountsWithItsTrueColour", 7, "RrB", 'R', 2, true, "RrRB", "RrR", "B", false},
     {"EveryMemberOfTheColourMerges", 7, "RRrB", 'R', 3, true, "RRrRB", "RRrR", "B", false},
     {"FirstGroupInRowOrderMerges", 7, "GGgRR", 'R', 5, true, "GGgRRR", "GGg", "RRR", false},

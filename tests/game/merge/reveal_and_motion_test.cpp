@@ -3,6 +3,8 @@
 // already stood in the row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "engine/routine/routine.h"
@@ -69,6 +71,23 @@ TEST_F(HiddenReveal, HiddenRedOnRedRedIsRevealedInItsSlotThenMerges) {
     ASSERT_EQ(level->merged.size(), 3u);
     EXPECT_EQ(level->merged[2].character.Get(), h);
     EXPECT_EQ(sounds.Ids(), (std::vector<int>{16, 8, 13, 8, 4})) << "no placement sound the second time";
+}
+
+// A revealed character placed again behind the last of its colour shifts the others (effect 8
+// a quarter second later) but plays no placement sound (16) the second time.
+TEST_F(HiddenReveal, RevealedCharacterPlacedAgainWithAShiftPlaysNoPlacementSound) {
+    Settle("BRR");
+    sounds.plays.clear();
+    const double t = Now() + FRAME;
+    CharacterViewForBlocks* h = MakeCharacter('b');
+    LandAt(t, h);
+    RunUntil(t + 1.0);
+    EXPECT_EQ(logs.Count("Process Character : Character b3"), 2);
+    EXPECT_EQ(RowInitials(), "BbRR");
+    EXPECT_TRUE(logs.Contains("hasMovedOthers : True"));
+    RunUntil(t + 1.5);
+    EXPECT_EQ(sounds.Ids(), (std::vector<int>{16, 8, 13, 8, 8})) << "16 once: the first placement";
+    ExpectNear(logic().charactersOnBlock[3]->GetTransform().Position(), SlotPosition(3), "shifted right");
 }
 
 TEST_F(HiddenReveal, RevealInTheAirPausesTheHangingCharacterForPointFourSecondsAndAFrame) {
@@ -293,6 +312,65 @@ TEST_F(MergeAreaMotion, WanderTakesPointTwoSecondsPerUnitLinearThenPicksTheNext)
     const float x = c->GetTransform().Position().x;
     EXPECT_TRUE(std::fabs(x - 6.0f) < 1e-4 || std::fabs(x + 4.0f) < 1e-4) << x;
     EXPECT_TRUE(tweens().IsTweening(c->Object())) << "the next walk starts at the end";
+}
+
+// The wanderer faces along (c.x - target.x, 0, c.z - target.z): away from its scatter point, level.
+TEST_F(MergeAreaMotion, WandererFacesAlongItsOffsetFromTheTarget) {
+    const struct {
+        glm::vec3 point;
+        glm::vec3 forward;
+    } cases[] = {{{6.0f, 1.0f, -8.87f}, {-1.0f, 0.0f, 0.0f}}, {{1.0f, -2.0f, -4.87f}, {0.0f, 0.0f, -1.0f}}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.point.x);
+        level->points = nullptr;
+        AddScatterPoints({k.point});
+        CharacterViewForBlocks* c = MakeCharacter('R', {1.0f, 3.0f, -8.87f});
+        const double t = Now() + FRAME;
+        At(t, [&, c] { logic().MoveCharacterRandomPos(*c); });
+        RunUntil(t);
+        ExpectNear(c->GetTransform().Forward(), k.forward, "facing");
+        tweens().Kill(c->Object(), false);
+    }
+}
+
+// Each character of the row turns, after its own delay r drawn from [0, 1], to the heading
+// (0, a, 0) with a drawn from 0 to 359, in 0.3 s, and plays "Death" as the turn starts. The draws
+// come from the game's generator, r then a for each character in row order.
+TEST_F(MergeAreaMotion, DeathSweepTurnsEachToItsDrawnHeadingInPointThreeSeconds) {
+    Settle("RB");
+    Random replica{1234};
+    struct Expected {
+        Handle<CharacterViewForBlocks> c;
+        double start;  // the delayed call runs in the first frame at or after t + r
+        int heading;
+    };
+    const double t = Now() + FRAME;
+    std::vector<Expected> expected;
+    for (const auto& h : logic().charactersOnBlock) {
+        const float r = replica.Value();
+        const int a = replica.Range(0, 360);
+        expected.push_back({h, t + std::ceil((r - 1e-6) / FRAME) * FRAME, a});
+    }
+    std::sort(expected.begin(), expected.end(), [](const auto& x, const auto& y) { return x.start < y.start; });
+    At(t, [&] { logic().PlayRandomDeathAnimationOnBlocks(); });
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.c->Object().Name());
+        RunUntil(e.start - FRAME);
+        EXPECT_NE(e.c->animator->CurrentState(), "Death");
+        EXPECT_FALSE(tweens().IsTweening(e.c->Object()));
+        RunUntil(e.start);
+        EXPECT_EQ(e.c->animator->CurrentState(), "Death");
+        RunUntil(e.start + 0.25);
+        EXPECT_TRUE(tweens().IsTweening(e.c->Object())) << "the turn takes 0.3 s";
+    }
+    RunUntil(expected.back().start + 0.3 + FRAME);
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.c->Object().Name());
+        EXPECT_FALSE(tweens().IsTweening(e.c->Object()));
+        const glm::quat heading = glm::quat(glm::radians(glm::vec3(0.0f, static_cast<float>(e.heading), 0.0f)));
+        EXPECT_NEAR(std::fabs(glm::dot(e.c->GetTransform().LocalRotation(), heading)), 1.0f, 1e-4f)
+            << "turned to " << e.heading << " degrees";
+    }
 }
 
 TEST_F(MergeAreaMotion, AfterGameOverAWalkingCharacterDiesWhereItStops) {

@@ -1,0 +1,3 @@
+#include "engine/alpha/alpha.h"
+
+int Alpha() { return 1; }

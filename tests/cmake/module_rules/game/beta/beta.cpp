@@ -1,0 +1,3 @@
+#include "engine/alpha/alpha.h"
+
+int Beta() { return Alpha() + 1; }

@@ -9,6 +9,7 @@
 #include "game/level/level_types.h"
 #include "game/ui/feedback_types.h"
 #include "game/ui/level_feedback_bridge.h"
+#include "game/ui/mechanic_hint.h"
 #include "game/ui/tutorial_script.h"
 #include "game/ui/ui_manager.h"
 
@@ -88,6 +89,8 @@ bool GameSession::Build(const Options& o, std::string& problem) {
     driver_ = std::make_unique<HeadlessDriver>(*scene_, o.frameTime);
     analytics_.clock = [scene = scene_.get()] { return scene->Clock().realTime; };
     scene_->Copy(*game);
+    if (!o.mechanicHints)
+        for (MechanicHint* hint : scene_->FindAll<MechanicHint>()) hint->SetEnabled(false);
 
     if (o.startIndex) {
         store_->SetInt("lvl", *o.startIndex);

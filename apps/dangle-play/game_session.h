@@ -36,6 +36,9 @@ public:
         // "dummyLvl" are set to it before the manager starts (as the level-skip control does).
         std::vector<std::string> levels;
         std::optional<int> startIndex;
+        // The hints a level carries for a new mechanic (game/ui/mechanic_hint.h) cover the screen
+        // until tapped away: the window shows them, headless runs (scripts, benchmarks) leave them out.
+        bool mechanicHints = false;
     };
 
     static constexpr const char* STORE_FILE = "store.sqlite";

@@ -96,6 +96,7 @@ std::unique_ptr<GameRun> GameRun::Create(const GameOptions& o, std::string& prob
     so.contentRoot = o.contentRoot;
     so.levels = index->levels;
     so.seed = o.seed.value_or(0);
+    so.mechanicHints = true;
     if (o.level) {
         if (*o.level < 0 || *o.level >= static_cast<int>(index->levels.size())) {
             problem = "--level " + std::to_string(*o.level) + ": no such level: " + LevelIndex::PATH + " lists " +

@@ -5,6 +5,7 @@
 #include "game/core/events.h"
 #include "game/level/final_trigger.h"
 #include "game/level/fixed_point_view.h"
+#include "game/level/level_hint.h"
 #include "game/level/level_manager.h"
 #include "game/level/level_view.h"
 #include "game/level/particle_manager.h"
@@ -30,6 +31,7 @@ void RegisterLevelTypes() {
     TypeRegistry::Register<FinalTriggerForFallObjects>();
     TypeRegistry::Register<FinalTriggerForDestroy>();
     TypeRegistry::Register<ParticleManager>();
+    TypeRegistry::Register<LevelHint>();
 }
 
 }  // namespace dangle

@@ -14,6 +14,7 @@
 #include "game/ui/grid_debug.h"
 #include "game/ui/haptic_feedback_controller.h"
 #include "game/ui/line_for_level_design.h"
+#include "game/ui/mechanic_hint.h"
 #include "game/ui/pumping_effect.h"
 #include "game/ui/sound_manager.h"
 #include "game/ui/swipe_hint_animation.h"
@@ -177,6 +178,7 @@ void RegisterUiManagerTypes() {
     TypeRegistry::Register<GridDebug>();
     TypeRegistry::Register<ProgressMap>();
     TypeRegistry::Register<StarRow>();
+    TypeRegistry::Register<MechanicHint>();
     // What the swipe trail's templates are made of.
     TypeRegistry::Register<BoxCollider3D>();
     TypeRegistry::Register<TrailRenderer>();
@@ -188,6 +190,7 @@ void RegisterUiManagerTypes() {
     ButtonMethods::Register<UIManager>("OnMapBtnClicked", &UIManager::OnMapBtnClicked);
     ButtonMethods::Register<ProgressMap>("OnPlayBtnClicked", &ProgressMap::OnPlayBtnClicked);
     ButtonMethods::Register<ProgressMap>("Close", &ProgressMap::Close);
+    ButtonMethods::Register<MechanicHint>("Dismiss", &MechanicHint::Dismiss);
     ButtonMethods::Register<SettingView>("OnCloseBtnClicked", &SettingView::OnCloseBtnClicked);
     ButtonMethods::Register<SettingView>("OpenPrivacyPopup", &SettingView::OpenPrivacyPopup);
 }

@@ -1,6 +1,7 @@
 // dangle's progress in a window under Xvfb: the first level won by its recorded cuts shows the win
 // panel with three stars, and the next start's map (opened with its button) shows the first level
-// done with its stars, the second current and the rest locked. Skipped, with a message, where
+// done with its stars, the second current and the rest locked; the chains level started afresh shows
+// its hint: the screen darkened but for a spotlight on the knot, and the hint's line. Skipped, with a message, where
 // xvfb-run is missing.
 #include <gtest/gtest.h>
 
@@ -71,11 +72,14 @@ protected:
         const fs::path tap = WorkDirectory() / "tap_map.json";
         std::ofstream(tap) << R"({"actions": [{"at": 0.5, "swipe": {"from": [47, 130], "to": [47, 130], "seconds": 0.05, "space": "screen"}}]})";
         map_ = new Shot(RunGame("--script " + Quote(tap.string()) + " --frames 90", data_, "map.png"));
+        // The chains level (index 4) on a fresh store: its hint shows at the start.
+        hint_ = new Shot(RunGame("--level 4 --frames 40", WorkDirectory() / "fresh", "hint.png"));
     }
     static void TearDownTestSuite() {
         delete win_;
         delete map_;
-        win_ = map_ = nullptr;
+        delete hint_;
+        win_ = map_ = hint_ = nullptr;
         std::error_code ec;
         fs::remove_all(WorkDirectory(), ec);
     }
@@ -86,6 +90,7 @@ protected:
     static inline fs::path data_;
     static inline Shot* win_ = nullptr;
     static inline Shot* map_ = nullptr;
+    static inline Shot* hint_ = nullptr;
 };
 
 TEST_F(ProgressWindow, TheWinPanelShowsThreeGoldStarsUnderTheLevelNumber) {
@@ -116,6 +121,27 @@ TEST_F(ProgressWindow, TheMapShowsTheFirstLevelDoneWithItsStarsTheSecondCurrentT
     EXPECT_GT(Around(img, {360, 610}, 30, Orange), 900) << "level 2 current";
     EXPECT_GT(Around(img, {382, 480}, 30, Slate), 900) << "level 3 locked";
     EXPECT_EQ(Around(img, {382, 480}, 40, Gold), 0) << "no stars on a locked level";
+}
+
+TEST_F(ProgressWindow, TheChainsLevelStartsWithItsHintInASpotlight) {
+    ASSERT_EQ(hint_->code, 0) << hint_->output;
+    ASSERT_EQ(hint_->image.Width(), 540) << hint_->output;
+    const Image& img = hint_->image;
+    // The knot of content/levels/005_chains.json, (-3, 7), is at about (157, 272) on a 540 x 960
+    // view; the spotlight (380 canvas units, 190 px) is left bright around it, the rest darkened.
+    auto mean = [&](glm::ivec2 c) {
+        float sum = 0;
+        int n = 0;
+        for (int y = c.y - 10; y < c.y + 10; ++y)
+            for (int x = c.x - 10; x < c.x + 10; ++x, ++n) sum += Luma(img.At(x, y));
+        return sum / static_cast<float>(n);
+    };
+    const float inside = mean({100, 330}), outside = mean({470, 330});  // the same height: the same sky
+    EXPECT_GT(inside, outside + 0.2f) << inside << " vs " << outside;
+    // Its line of text, white, 150 px under the spotlight's middle.
+    const int letters = Count(img, {40, 405}, {500, 440}, [](const Color& c) { return Luma(c) > 0.85f; });
+    EXPECT_GT(letters, 400) << "the hint's line";
+    EXPECT_GT(Count(img, {150, 760}, {390, 790}, [](const Color& c) { return Luma(c) > 0.6f; }), 100) << "tap to continue";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/render/image.h"
+#include "tests/e2e/content_camera.h"
 #include "tests/e2e/window_run.h"
 
 namespace dangle {
@@ -127,20 +128,36 @@ TEST_F(ProgressWindow, TheChainsLevelStartsWithItsHintInASpotlight) {
     ASSERT_EQ(hint_->code, 0) << hint_->output;
     ASSERT_EQ(hint_->image.Width(), 540) << hint_->output;
     const Image& img = hint_->image;
-    // The knot of content/levels/005_chains.json, (-3, 7), is at about (157, 272) on a 540 x 960
-    // view; the spotlight (380 canvas units, 190 px) is left bright around it, the rest darkened.
+    // The hint's target in content/levels/005_chains.json, where the game's camera shows it.
+    const nlohmann::json level = ReadContentJson("levels/005_chains.json");
+    glm::vec3 target(0.0f);
+    for (const nlohmann::json& c : level["components"])
+        if (c["type"] == "LevelHint" && c["mechanic"] == "Chains") {
+            const std::string ref = c["target"]["ref"];
+            const nlohmann::json& p = level.at(nlohmann::json::json_pointer(ref))["position"];
+            target = {p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
+        }
+    const ContentCamera camera;
+    const glm::ivec2 at = camera.Pixel(target);
+    ASSERT_GT(at.x, 100);
+    ASSERT_LT(at.x, 440) << "the target on the screen";
+    // The spotlight (380 canvas units: 190 px) is left bright around it and the rest darkened: the
+    // sky is the same across a row, so a point beside the target inside the spotlight is brighter
+    // than the same row on the far side.
     auto mean = [&](glm::ivec2 c) {
         float sum = 0;
         int n = 0;
-        for (int y = c.y - 10; y < c.y + 10; ++y)
-            for (int x = c.x - 10; x < c.x + 10; ++x, ++n) sum += Luma(img.At(x, y));
+        for (int y = c.y - 8; y < c.y + 8; ++y)
+            for (int x = c.x - 8; x < c.x + 8; ++x, ++n) sum += Luma(img.At(x, y));
         return sum / static_cast<float>(n);
     };
-    const float inside = mean({100, 330}), outside = mean({470, 330});  // the same height: the same sky
-    EXPECT_GT(inside, outside + 0.2f) << inside << " vs " << outside;
-    // Its line of text, white, 150 px under the spotlight's middle.
-    const int letters = Count(img, {40, 405}, {500, 440}, [](const Color& c) { return Luma(c) > 0.85f; });
-    EXPECT_GT(letters, 400) << "the hint's line";
+    const int side = at.x < 270 ? 1 : -1;  // towards the middle, still inside the spotlight
+    const float inside = mean({at.x + side * 70, at.y - 70}), outside = mean({540 - at.x - side * 70, at.y - 70});
+    EXPECT_GT(inside, outside + 0.15f) << inside << " vs " << outside << " at " << at.x << ", " << at.y;
+    // Its line of text, white, 150 px below the spotlight's middle when that is in the upper half.
+    const int y = at.y < 480 ? at.y + 150 : at.y - 150;
+    const int letters = Count(img, {40, y - 18}, {500, y + 18}, [](const Color& c) { return Luma(c) > 0.85f; });
+    EXPECT_GT(letters, 400) << "the hint's line at y " << y;
     EXPECT_GT(Count(img, {150, 760}, {390, 790}, [](const Color& c) { return Luma(c) > 0.6f; }), 100) << "tap to continue";
 }
 

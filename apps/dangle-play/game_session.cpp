@@ -12,6 +12,7 @@
 #include "game/ui/mechanic_hint.h"
 #include "game/ui/tutorial_script.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/undo_button.h"
 
 namespace dangle {
 
@@ -91,6 +92,9 @@ bool GameSession::Build(const Options& o, std::string& problem) {
     scene_->Copy(*game);
     if (!o.mechanicHints)
         for (MechanicHint* hint : scene_->FindAll<MechanicHint>()) hint->SetEnabled(false);
+    undo_ = std::make_unique<UndoBooster>(*scene_);
+    if (UIManager* ui = UIManager::Instance())
+        for (UndoButton* button : ui->Object().FindAllInTree<UndoButton>(true)) button->booster = undo_.get();
 
     if (o.startIndex) {
         store_->SetInt("lvl", *o.startIndex);
@@ -115,6 +119,7 @@ GameSession::~GameSession() {
     }
     driver_.reset();
     scene_.reset();
+    undo_.reset();
     if (Service<Screen>::Provided() == &screen_) Service<Screen>::Provide(nullptr);
     if (Service<Random>::Provided() == &random_) Service<Random>::Provide(nullptr);
     if (Service<Analytics>::Provided() == &analytics_) Service<Analytics>::Provide(nullptr);

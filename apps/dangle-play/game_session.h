@@ -22,6 +22,7 @@
 #include "game/level/level_index.h"
 #include "game/level/level_manager.h"
 #include "game/level/level_view.h"
+#include "game/ui/undo_booster.h"
 
 namespace dangle {
 
@@ -60,6 +61,8 @@ public:
     LevelManager* Manager() const { return manager_.Get(); }
     LevelView* Level() const { return manager_ ? manager_->CurrentLevel() : nullptr; }
     Camera* MainCamera() const { return Camera::Main(*scene_); }
+    // The undo booster of the play (the UI's undo button asks it).
+    UndoBooster& Undo() { return *undo_; }
 
 private:
     GameSession() = default;
@@ -74,6 +77,7 @@ private:
     Screen screen_;
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<HeadlessDriver> driver_;
+    std::unique_ptr<UndoBooster> undo_;
     Handle<LevelManager> manager_;
 };
 

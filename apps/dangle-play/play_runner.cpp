@@ -18,6 +18,7 @@
 #include "engine/input/pointer_input.h"
 #include "engine/services/log.h"
 #include "game/level/level_trace.h"
+#include "game/level/play_record.h"
 #include "game/merge/character_view_for_blocks.h"
 #include "game/rope/rope_segment_view.h"
 
@@ -64,18 +65,6 @@ public:
 private:
     std::ostream& out_;
 };
-
-// The rope a cut names: a path of names from the level object, or the first rope with that object
-// name in hierarchy order.
-Rope* FindRope(LevelView& level, const std::string& name) {
-    if (name.find('/') != std::string::npos) {
-        SceneObject* o = level.Object().FindChild(name);
-        return o ? o->Get<Rope>() : nullptr;
-    }
-    for (Rope* r : level.Object().FindAllInTree<Rope>(true))
-        if (r->Object().Name() == name && r->Object().Active()) return r;
-    return nullptr;
-}
 
 // The two joint points of the segment a cut aims at: the middle one, or the one at `along`.
 bool AimPoints(const Rope& rope, float along, glm::vec3& lower, glm::vec3& upper) {
@@ -161,7 +150,7 @@ public:
             return false;
         }
         for (const PlayAction& a : script_.actions)
-            if (a.kind == PlayAction::Kind::Cut && !FindRope(*level, a.rope)) {
+            if (a.kind == PlayAction::Kind::Cut && !FindScriptRope(*level, a.rope)) {
                 problem = scriptFile + ": " + a.pointer + "/cut: no rope named \"" + a.rope + "\" in " + levelFile;
                 return false;
             }
@@ -171,9 +160,14 @@ public:
     void Run() {
         Scene& scene = session_.GetScene();
         while (true) {
-            const double now = scene.Clock().time;
-            while (next_ < script_.actions.size() && script_.actions[next_].at <= now + EPS) Plan(script_.actions[next_++], now);
-            if (options_.pacer && next_ == script_.actions.size() && now > lastUp_ + EPS)
+            // Script times are the player's: the game time of undo replays does not count.
+            const double now = PlayTime();
+            while (next_ < script_.actions.size() && script_.actions[next_].at <= now + EPS) {
+                const PlayAction& a = script_.actions[next_++];
+                if (a.kind == PlayAction::Kind::Undo) Undo();
+                else Plan(a, scene.Clock().time);
+            }
+            if (options_.pacer && next_ == script_.actions.size() && scene.Clock().time > lastUp_ + EPS)
                 if (std::optional<PlayAction> made = options_.pacer(session_, now)) {
                     PlayAction a = *made;
                     // Milliseconds, rounded down: played again from a script, it starts in this frame.
@@ -204,26 +198,37 @@ public:
                         j["swipe"]["seconds"] = Milli(a.seconds);
                     }
                     paced_.push_back(std::move(j));
-                    Plan(a, now);
+                    Plan(a, scene.Clock().time);
                 }
             LevelView* level = session_.Level();
             if (level && level->EndingPlayedOut()) break;
-            if (now + EPS >= options_.maxSeconds) break;
+            if (PlayTime() + EPS >= options_.maxSeconds) break;
             Step();
         }
     }
 
+    double PlayTime() const { return session_.GetScene().Clock().time - session_.Undo().ReplayedSeconds(); }
+
     nlohmann::ordered_json& Trace() { return trace_; }
     const nlohmann::ordered_json& Paced() const { return paced_; }
     void TraceEvent(const std::string& kind, const nlohmann::ordered_json& data) {
+        // What an undo steps again happened already: the trace has it once.
+        if (session_.GetScene().System<PlayRecorder>().Replaying()) return;
         nlohmann::ordered_json e;
-        e["t"] = Rounded(session_.GetScene().Clock().time);
+        e["t"] = Rounded(PlayTime());
         e["event"] = kind;
         for (const auto& [k, v] : data.items()) e[k] = v;
         trace_.push_back(std::move(e));
     }
 
 private:
+    void Undo() {
+        const UndoBooster::State state = session_.Undo().Undo();
+        if (!options_.trace) return;
+        if (state == UndoBooster::State::Ready) TraceEvent("undo", {{"left", session_.Undo().Left()}});
+        else TraceEvent("undoRefused", {{"why", UndoBooster::StateName(state)}});
+    }
+
     void Step() {
         session_.Driver().Step(1);
         if (options_.trace) WatchReveals();
@@ -246,7 +251,7 @@ private:
         if (!camera || !level) return;
         glm::vec2 from, to;
         if (a.kind == PlayAction::Kind::Cut) {
-            Rope* rope = FindRope(*level, a.rope);
+            Rope* rope = FindScriptRope(*level, a.rope);
             glm::vec3 lower, upper;
             if (!rope || !AimPoints(*rope, a.along, lower, upper)) {
                 if (options_.trace) TraceEvent("missed", {{"rope", a.rope}, {"why", "the rope is gone"}});
@@ -269,19 +274,7 @@ private:
             if (options_.trace) TraceEvent("missed", {{"why", "the swipe lies far beyond the screen"}});
             return;
         }
-        const double frame = session_.Driver().FrameTime();
-        // One finger: a press in the frame of the previous release waits for the next frame.
-        double start = now;
-        if (start < lastUp_ + frame * 0.5) start = lastUp_ + frame;
-        const double seconds = a.Duration();
-        const int steps = std::max(1, static_cast<int>(std::lround(seconds / frame)));
-        pointer_.Down(start, from);
-        for (int k = 1; k < steps; ++k) {
-            const float f = static_cast<float>(k) / static_cast<float>(steps - 1 > 0 ? steps - 1 : 1);
-            pointer_.Move(start + frame * k, from + (to - from) * std::min(f, 1.0f));
-        }
-        lastUp_ = start + frame * steps;
-        pointer_.Up(lastUp_, to);
+        PlanSwipe(a, from, to, now, session_.Driver().FrameTime(), pointer_, lastUp_);
     }
 
     GameSession& session_;
@@ -389,7 +382,7 @@ std::optional<PlayOutcome> RunPlay(const PlayOptions& o, std::string& problem) {
     j["movesUsed"] = level ? level->totalMoves - level->remainingMoves : 0;
     j["remainingMoves"] = level ? level->remainingMoves : 0;
     j["remainingCharacters"] = level ? level->RemainingCharacters() : 0;
-    j["seconds"] = Rounded(session->GetScene().Clock().time);
+    j["seconds"] = Rounded(run.PlayTime());
     nlohmann::ordered_json events = nlohmann::ordered_json::array();
     for (const auto& e : session->Sent().Events()) events.push_back(nlohmann::ordered_json::parse(e.ToJson().dump()));
     j["analytics"] = std::move(events);

@@ -1,9 +1,13 @@
 #include "apps/dangle-play/play_script.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
 #include "engine/content/content_library.h"
+#include "engine/input/scripted_pointer_source.h"
+#include "game/level/level_view.h"
+#include "game/rope/rope.h"
 
 namespace dangle {
 namespace {
@@ -55,13 +59,16 @@ std::optional<PlayScript> PlayScript::Parse(const nlohmann::json& json, const st
         PlayAction action;
         action.pointer = p;
         for (const auto& [key, value] : a.items())
-            if (key != "at" && key != "cut" && key != "swipe" && key != "along" && key != "reach")
+            if (key != "at" && key != "cut" && key != "swipe" && key != "along" && key != "reach" && key != "undo")
                 return fail(p + "/" + key, "unknown key");
         if (!a.contains("at")) return fail(p + "/at", "missing");
         if (!Number(a["at"], action.at)) return fail(p + "/at", "expected a number of seconds, got " + TypeOf(a["at"]));
-        const bool cut = a.contains("cut"), swipe = a.contains("swipe");
-        if (cut == swipe) return fail(p, "expected exactly one of \"cut\" and \"swipe\"");
-        if (cut) {
+        const bool cut = a.contains("cut"), swipe = a.contains("swipe"), undo = a.contains("undo");
+        if (int(cut) + int(swipe) + int(undo) != 1) return fail(p, "expected exactly one of \"cut\", \"swipe\" and \"undo\"");
+        if (undo) {
+            if (a["undo"] != true) return fail(p + "/undo", "expected true");
+            action.kind = PlayAction::Kind::Undo;
+        } else if (cut) {
             if (!a["cut"].is_string() || a["cut"].get<std::string>().empty())
                 return fail(p + "/cut", "expected a rope name, got " + TypeOf(a["cut"]));
             action.kind = PlayAction::Kind::Cut;
@@ -83,13 +90,23 @@ std::optional<PlayScript> PlayScript::Parse(const nlohmann::json& json, const st
             const auto& s = a["swipe"];
             if (!s.is_object()) return fail(p + "/swipe", "expected an object, got " + TypeOf(s));
             for (const auto& [key, value] : s.items())
-                if (key != "from" && key != "to" && key != "seconds" && key != "space")
+                if (key != "from" && key != "to" && key != "seconds" && key != "space" && key != "path")
                     return fail(p + "/swipe/" + key, "unknown key");
             action.kind = PlayAction::Kind::Swipe;
             const std::string point = "expected [x, y], each between -" + std::to_string(POINT_LIMIT_INT) + " and " +
                                       std::to_string(POINT_LIMIT_INT);
             if (!s.contains("from") || !Point(s["from"], action.from)) return fail(p + "/swipe/from", point);
             if (!s.contains("to") || !Point(s["to"], action.to)) return fail(p + "/swipe/to", point);
+            if (s.contains("path")) {
+                const auto& path = s["path"];
+                if (!path.is_array() || path.size() < 2 || path.size() > MAX_PATH_POINTS)
+                    return fail(p + "/swipe/path", "expected a list of 2 to " + std::to_string(MAX_PATH_POINTS) + " points [x, y]");
+                for (size_t k = 0; k < path.size(); ++k) {
+                    glm::vec2 at;
+                    if (!Point(path[k], at)) return fail(p + "/swipe/path/" + std::to_string(k), point);
+                    action.path.push_back(at);
+                }
+            }
             if (s.contains("seconds")) {
                 double secs = 0;
                 if (!Number(s["seconds"], secs) || secs <= 0.0 || secs > 10.0)
@@ -103,6 +120,8 @@ std::optional<PlayScript> PlayScript::Parse(const nlohmann::json& json, const st
                 else return fail(p + "/swipe/space", "expected \"world\" or \"screen\"");
             }
         }
+        if (!action.path.empty() && !action.screenSpace)
+            return fail(p + "/swipe/path", "a path is given in screen pixels: expected \"space\": \"screen\"");
         if (action.at < 0.0)
             return fail(p + "/at", "action in the past: " + std::to_string(action.at) + " s is before the level's first frame");
         if (action.at > MAX_AT)
@@ -118,6 +137,40 @@ std::optional<PlayScript> PlayScript::Parse(const nlohmann::json& json, const st
         script.actions.push_back(action);
     }
     return script;
+}
+
+glm::vec2 PlayAction::PointAt(glm::vec2 a, glm::vec2 b, float f) const {
+    f = std::clamp(f, 0.0f, 1.0f);
+    if (path.size() < 2) return a + (b - a) * f;
+    const float x = f * static_cast<float>(path.size() - 1);
+    const size_t i = std::min(static_cast<size_t>(x), path.size() - 2);
+    return path[i] + (path[i + 1] - path[i]) * (x - static_cast<float>(i));
+}
+
+Rope* FindScriptRope(LevelView& level, const std::string& name) {
+    if (name.find('/') != std::string::npos) {
+        SceneObject* o = level.Object().FindChild(name);
+        return o ? o->Get<Rope>() : nullptr;
+    }
+    for (Rope* r : level.Object().FindAllInTree<Rope>(true))
+        if (r->Object().Name() == name && r->Object().Active()) return r;
+    return nullptr;
+}
+
+void PlanSwipe(const PlayAction& a, glm::vec2 from, glm::vec2 to, double now, double frameTime,
+               ScriptedPointerSource& pointer, double& lastUp) {
+    double start = now;
+    if (start < lastUp + frameTime * 0.5) start = lastUp + frameTime;
+    const int steps = std::max(1, static_cast<int>(std::lround(a.Duration() / frameTime)));
+    pointer.Down(start, a.PointAt(from, to, 0.0f));
+    for (int k = 1; k < steps; ++k) {
+        // Without a path the last move reaches the end already (as the runner always moved).
+        const float f = a.path.empty() ? static_cast<float>(k) / static_cast<float>(steps - 1 > 0 ? steps - 1 : 1)
+                                       : static_cast<float>(k) / static_cast<float>(steps);
+        pointer.Move(start + frameTime * k, a.PointAt(from, to, f));
+    }
+    lastUp = start + frameTime * steps;
+    pointer.Up(lastUp, a.PointAt(from, to, 1.0f));
 }
 
 std::optional<PlayScript> PlayScript::Load(const std::string& file, std::string& problem) {

@@ -162,10 +162,12 @@ void GameRun::Attach(AppWindow& window) {
 }
 
 bool GameRun::BeforeFrame(double frameTime, std::string& problem) {
+    // The undo button's undo, between frames (its replay steps the scene).
+    session_->Undo().RunPending();
     if (!script_) return true;
     Scene& scene = GetScene();
     return script_->player.BeforeFrame(scene, session_->Level(), session_->MainCamera(),
-                                       scene.System<PointerInput>().Scripted(), frameTime, problem);
+                                       scene.System<PointerInput>().Scripted(), frameTime, problem, &session_->Undo());
 }
 
 // ---- the program -------------------------------------------------------------------------------------------

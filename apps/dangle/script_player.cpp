@@ -17,18 +17,10 @@ constexpr double EPS = 1e-9;
 
 }  // namespace
 
-Rope* ScriptPlayer::FindRope(LevelView& level, const std::string& name) {
-    if (name.find('/') != std::string::npos) {
-        SceneObject* o = level.Object().FindChild(name);
-        return o ? o->Get<Rope>() : nullptr;
-    }
-    for (Rope* r : level.Object().FindAllInTree<Rope>(true))
-        if (r->Object().Name() == name && r->Object().Active()) return r;
-    return nullptr;
-}
+Rope* ScriptPlayer::FindRope(LevelView& level, const std::string& name) { return FindScriptRope(level, name); }
 
 bool ScriptPlayer::BeforeFrame(Scene& scene, LevelView* level, const Camera* camera, ScriptedPointerSource& pointer,
-                               double frameTime, std::string& problem) {
+                               double frameTime, std::string& problem, UndoBooster* undo) {
     // The level builds itself on its first frame: the script starts after it.
     if (scene.Clock().frameCount == 0 || !level || !camera) return true;
     if (!checked_) {
@@ -39,9 +31,18 @@ bool ScriptPlayer::BeforeFrame(Scene& scene, LevelView* level, const Camera* cam
                 return false;
             }
     }
-    const double now = scene.Clock().time;
-    while (next_ < script_.actions.size() && script_.actions[next_].at <= now + EPS)
-        Plan(script_.actions[next_++], now, *level, *camera, pointer, frameTime);
+    // Script times are the player's: the game time of undo replays does not count.
+    auto playTime = [&] { return scene.Clock().time - (undo ? undo->ReplayedSeconds() : 0.0); };
+    while (next_ < script_.actions.size() && script_.actions[next_].at <= playTime() + EPS) {
+        const PlayAction& a = script_.actions[next_++];
+        if (a.kind == PlayAction::Kind::Undo) {
+            if (!undo || undo->Undo() != UndoBooster::State::Ready) ++missed_;
+            level = LevelView::Instance();
+            if (!level) return true;
+        } else {
+            Plan(a, scene.Clock().time, *level, *camera, pointer, frameTime);
+        }
+    }
     return true;
 }
 
@@ -73,17 +74,7 @@ void ScriptPlayer::Plan(const PlayAction& a, double now, LevelView& level, const
         Log::Info("Script: " + a.pointer + " misses: its swipe lies far beyond the screen");
         return;
     }
-    // One finger: a press in the frame of the previous release waits for the next frame.
-    double start = now;
-    if (start < lastUp_ + frameTime * 0.5) start = lastUp_ + frameTime;
-    const int steps = std::max(1, static_cast<int>(std::lround(a.Duration() / frameTime)));
-    pointer.Down(start, from);
-    for (int k = 1; k < steps; ++k) {
-        const float f = static_cast<float>(k) / static_cast<float>(steps - 1 > 0 ? steps - 1 : 1);
-        pointer.Move(start + frameTime * k, from + (to - from) * std::min(f, 1.0f));
-    }
-    lastUp_ = start + frameTime * steps;
-    pointer.Up(lastUp_, to);
+    PlanSwipe(a, from, to, now, frameTime, pointer, lastUp_);
 }
 
 }  // namespace dangle

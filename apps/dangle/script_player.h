@@ -14,6 +14,7 @@
 
 #include "apps/dangle-play/play_script.h"
 #include "engine/input/scripted_pointer_source.h"
+#include "game/ui/undo_booster.h"
 
 namespace dangle {
 
@@ -27,10 +28,11 @@ public:
     ScriptPlayer(PlayScript script, std::string scriptFile, std::string levelFile)
         : script_(std::move(script)), scriptFile_(std::move(scriptFile)), levelFile_(std::move(levelFile)) {}
 
-    // Plans the actions that are due at the scene's game time into `pointer`. False with `problem`
-    // when the script names a rope the level does not have.
+    // Plans the actions that are due at the player's time (the scene's game time less what undo
+    // replays took) into `pointer`; an undo action is taken at once with `undo`. False with
+    // `problem` when the script names a rope the level does not have.
     bool BeforeFrame(Scene& scene, LevelView* level, const Camera* camera, ScriptedPointerSource& pointer,
-                     double frameTime, std::string& problem);
+                     double frameTime, std::string& problem, UndoBooster* undo = nullptr);
 
     bool Finished() const { return next_ >= script_.actions.size(); }
     // Game time when the last planned swipe lifts the finger.

@@ -37,6 +37,8 @@ public:
     // Takes over `source` (nullptr: none). The pointer's state carries over to the new source.
     PointerSource* SetSource(std::unique_ptr<PointerSource> source);
     PointerSource* Source() const { return source_.get(); }
+    // Hands the source back to the caller (none is left); the pointer's state stays.
+    std::unique_ptr<PointerSource> TakeSource() { return std::move(source_); }
     // The scripted source, installed in place of any other source on first use.
     ScriptedPointerSource& Scripted();
 

@@ -147,6 +147,15 @@ private:
 
 Physics2DWorld::Physics2DWorld(Scene& scene) : scene_(scene), settings_(Physics2DSettings::Global()) {
     callbacks_ = std::make_unique<Callbacks>(*this);
+    MakeNativeWorld();
+    scene_.Clock().fixedDeltaTime = settings_.fixedStep;
+}
+
+void Physics2DWorld::MakeNativeWorld() {
+    if (world_) {
+        world_->SetContactListener(nullptr);
+        world_->SetContactFilter(nullptr);
+    }
     world_ = std::make_unique<b2World>(b2Vec2(settings_.gravity.x, settings_.gravity.y));
     world_->SetContactFilter(callbacks_.get());
     world_->SetContactListener(callbacks_.get());
@@ -154,7 +163,24 @@ Physics2DWorld::Physics2DWorld(Scene& scene) : scene_(scene), settings_(Physics2
     b2BodyDef def;
     def.type = b2_staticBody;
     ground_ = world_->CreateBody(&def);
-    scene_.Clock().fixedDeltaTime = settings_.fixedStep;
+}
+
+bool Physics2DWorld::RestartIfEmpty() {
+    auto empty = [](const auto& list) {
+        for (const auto* x : list)
+            if (x) return false;
+        return true;
+    };
+    if (!empty(bodies_) || !empty(colliders_) || !empty(hinges_)) return false;
+    bodies_.clear();
+    colliders_.clear();
+    hinges_.clear();
+    bodiesHaveHoles_ = collidersHaveHoles_ = hingesHaveHoles_ = false;
+    massQueue_.clear();
+    overlaps_.clear();
+    enters_.clear();
+    MakeNativeWorld();
+    return true;
 }
 
 Physics2DWorld::~Physics2DWorld() {

@@ -58,6 +58,12 @@ public:
     // Makes what is pending and pushes moved objects to their bodies (FixedStep does it first).
     void Sync();
 
+    // When no body, collider or hinge is registered any more, starts over with a fresh Box2D world
+    // (what a new scene would have), so that what is built next steps exactly as it would in a new
+    // scene: Box2D's proxy and contact order depend on what the world held before. Returns whether
+    // it did; with anything still registered it keeps the world as it is.
+    bool RestartIfEmpty();
+
     // The nearest collider that the ray (origin, direction) meets within `maxDistance` along it, on
     // a layer of `layerMask`. Each collider lies in the plane z = its object's world z; a ray
     // parallel to those planes is cast in the plane instead. Equally near hits go to the collider
@@ -90,6 +96,7 @@ private:
     void Register(Hinge2D& h);
     void Unregister(Hinge2D& h);
 
+    void MakeNativeWorld();
     void SyncBodies();
     void SyncColliders();
     void SyncHinges();

@@ -25,6 +25,9 @@ struct SceneClock {
     uint64_t frameCount = 0;    // frames completed
     uint64_t fixedStepCount = 0;
     bool inFixedStep = false;
+    // Game time not yet taken by fixed steps: part of the scene's time, so that any loop that
+    // steps the scene (the window's, a headless driver, a replay) carries on from the same phase.
+    double fixedAccumulator = 0.0;
 };
 
 class Scene {

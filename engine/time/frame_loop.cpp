@@ -18,12 +18,13 @@ void FrameLoop::RunFrame(float dt) {
 
     EachSystem(scene_, [](SceneSystem& s) { s.PollInput(); });
 
-    fixedAccumulator_ += dt;
+    double& accumulator = clock.fixedAccumulator;
+    accumulator += dt;
     int steps = 0;
     const double step = clock.fixedDeltaTime;
     // The small tolerance keeps 1/50 s frames from drifting into an extra or a missing step.
-    while (fixedAccumulator_ + 1e-7 >= step && steps < MAX_FIXED_STEPS) {
-        fixedAccumulator_ -= step;
+    while (accumulator + 1e-7 >= step && steps < MAX_FIXED_STEPS) {
+        accumulator -= step;
         ++steps;
         clock.inFixedStep = true;
         scene_.DispatchPhysicsStep();
@@ -32,7 +33,7 @@ void FrameLoop::RunFrame(float dt) {
         clock.inFixedStep = false;
         EachSystem(scene_, [](SceneSystem& s) { s.AfterFixedStep(); });
     }
-    if (steps == MAX_FIXED_STEPS && fixedAccumulator_ > step) fixedAccumulator_ = 0.0;  // spiral of death guard
+    if (steps == MAX_FIXED_STEPS && accumulator > step) accumulator = 0.0;  // spiral of death guard
 
     clock.time += dt;
     clock.realTime += dt;

@@ -33,7 +33,6 @@ public:
 
 private:
     Scene& scene_;
-    double fixedAccumulator_ = 0.0;
 };
 
 // Seconds since program start on the wall clock (used by the windowed game loop only).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/physics2d/physics2d_world.h"
 #include "engine/scene/scene.h"
 #include "engine/services/analytics.h"
 #include "engine/services/key_value_store.h"
@@ -89,6 +90,15 @@ void LevelManager::RestartLevel() {
     LoadLevelInternal(currentLevelNum);
 }
 
+LevelView* LevelManager::RebuildLevel() {
+    LevelView* shown = currentActive.Get();
+    if (!shown) return nullptr;
+    const int number = shown->levelNumber;
+    LoadLevelInternal(currentLevelNum, replaying_, false);
+    if (LevelView* level = currentActive.Get()) level->levelNumber = number;
+    return currentActive.Get();
+}
+
 void LevelManager::GoToNextLevel() {
     const int count = TemplateCount();
     int next = levelNum.GetValue() + 1;
@@ -137,7 +147,7 @@ int LevelManager::StarsEarned() const {
     return starRule.StarsFor(level->totalMoves - level->remainingMoves, plan);
 }
 
-void LevelManager::LoadLevelInternal(int num, bool replay) {
+void LevelManager::LoadLevelInternal(int num, bool replay, bool report) {
     Scene* scene = GetScene();
     replaying_ = replay;
     if (LevelView* shown = currentActive.Get()) {
@@ -146,6 +156,9 @@ void LevelManager::LoadLevelInternal(int num, bool replay) {
         scene->Destroy(&old);
     }
     currentActive = Handle<LevelView>();
+    // The old level's bodies left the physics with it: the next one starts in a fresh world, so a
+    // level plays the same after a restart, a level change or an undo as it does on a new start.
+    if (Physics2DWorld* physics = scene->GetSystem<Physics2DWorld>()) physics->RestartIfEmpty();
 
     const std::optional<int> index = LevelIndexFor(num, TemplateCount());
     if (!index) {
@@ -168,7 +181,7 @@ void LevelManager::LoadLevelInternal(int num, bool replay) {
     currentActive = Handle<LevelView>(copy);
     Log::Info("Game Level Name : " + copy->Object().Name());
     Log::Info("Game Level Index : " + std::to_string(*index));
-    OnLevelLoad(*index);
+    if (report) OnLevelLoad(*index);
 }
 
 void LevelManager::OnLevelLoad(int /*index*/) {

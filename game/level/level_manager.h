@@ -65,6 +65,10 @@ public:
     void LoadNextLevel();
     // Loads a fresh copy of the level shown now; the counters stay.
     void RestartLevel();
+    // A fresh copy of the level shown now, as the undo booster rebuilds it: the level number and the
+    // start time stay and no level start is reported. Returns the new copy (nullptr when none is
+    // shown).
+    LevelView* RebuildLevel();
     // Steps "lvl" by one (past the end: 0), sets "dummyLvl" to it and loads that level.
     void GoToNextLevel();
     // Steps "lvl" back by one (below 0: the last index), sets "dummyLvl" to it and loads it.
@@ -100,7 +104,8 @@ protected:
 
 private:
     void EventSetup();
-    void LoadLevelInternal(int num, bool replay = false);
+    // `replay`: a done level played again from the map; `report` false: no level start reported.
+    void LoadLevelInternal(int num, bool replay = false, bool report = true);
     void OnLevelLoad(int index);
 
     bool replaying_ = false;

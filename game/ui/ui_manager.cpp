@@ -20,6 +20,7 @@
 #include "game/ui/swipe_hint_animation.h"
 #include "game/ui/touch_control.h"
 #include "game/ui/tutorial_script.h"
+#include "game/ui/undo_button.h"
 
 namespace dangle {
 namespace {
@@ -171,6 +172,7 @@ void RegisterUiManagerTypes() {
     TypeRegistry::Register<SwipeHintAnimation>();
     TypeRegistry::Register<TutorialScript>();
     TypeRegistry::Register<TouchControl>();
+    TypeRegistry::Register<UndoButton>();
     TypeRegistry::Register<DestroyTrail>();
     TypeRegistry::Register<DisableOutsideFrameObjects>();
     TypeRegistry::Register<LineForLevelDesign>();
@@ -191,6 +193,7 @@ void RegisterUiManagerTypes() {
     ButtonMethods::Register<ProgressMap>("OnPlayBtnClicked", &ProgressMap::OnPlayBtnClicked);
     ButtonMethods::Register<ProgressMap>("Close", &ProgressMap::Close);
     ButtonMethods::Register<MechanicHint>("Dismiss", &MechanicHint::Dismiss);
+    ButtonMethods::Register<UndoButton>("OnClick", &UndoButton::OnClick);
     ButtonMethods::Register<SettingView>("OnCloseBtnClicked", &SettingView::OnCloseBtnClicked);
     ButtonMethods::Register<SettingView>("OpenPrivacyPopup", &SettingView::OpenPrivacyPopup);
 }

@@ -113,7 +113,7 @@ private:
 };
 
 // Registers the UI manager, the pumping effect, the settings pop-up, the cut-out image, the
-// tutorial and its hint's hand, the swipe trail (TouchControl, DestroyTrail, and the collider and
+// tutorial and its hint's hand, the undo button, the swipe trail (TouchControl, DestroyTrail, and the collider and
 // trail renderer its templates use), the small scene behaviours (DisableOutsideFrameObjects,
 // LineForLevelDesign, GridLayout, GridDebug), their button operations and the toolkit's own types
 // with the content loader (safe to call again).

@@ -284,6 +284,15 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"SwipeInAnUnknownSpace", {"0"},
             R"({"actions": [{"at": 1, "swipe": {"from": [0, 0], "to": [1, 1], "space": "sky"}}]})",
             "script.json: /actions/0/swipe/space: expected \"world\" or \"screen\""},
+        Bad{"UndoNotTrue", {"0"}, R"({"actions": [{"at": 1, "undo": false}]})", "script.json: /actions/0/undo: expected true"},
+        Bad{"UndoAndCutInOneAction", {"0"}, R"({"actions": [{"at": 1, "undo": true, "cut": "Rope 0"}]})",
+            "script.json: /actions/0: expected exactly one of \"cut\", \"swipe\" and \"undo\""},
+        Bad{"PathInWorldSpace", {"0"},
+            R"({"actions": [{"at": 1, "swipe": {"from": [0, 0], "to": [1, 1], "path": [[0, 0], [1, 1]]}}]})",
+            "script.json: /actions/0/swipe/path: a path is given in screen pixels"},
+        Bad{"PathOfOnePoint", {"0"},
+            R"({"actions": [{"at": 1, "swipe": {"from": [0, 0], "to": [1, 1], "space": "screen", "path": [[0, 0]]}}]})",
+            "script.json: /actions/0/swipe/path: expected a list of at least two [x, y]"},
         Bad{"BadSeed", {"0", "--seed", "many"}, "", "--seed"},
         // Numbers and files from outside are checked where they enter.
         Bad{"ScriptNumberBeyondDouble", {"0"}, R"({"actions": [{"at": 1e999, "cut": "Rope 0"}]})",
@@ -338,6 +347,31 @@ TEST(DanglePlay, AStoreThatCannotBeWrittenIsSaidInOneLineAndInTheJson) {
     const Ran plain = Play({"0", "--json", "--max-seconds", "1"});
     EXPECT_EQ(plain.err, "");
     EXPECT_EQ(plain.Json()["storeInMemory"], false);
+}
+
+// An undo in a script takes back the last cut: its move comes back, the trace says so, the design
+// event is sent; one made while a character falls is refused and changes nothing.
+TEST(DanglePlay, AnUndoInAScriptTakesBackTheLastCut) {
+    TempDir dir("undo");
+    const std::string cuts = R"({"at": 1.0, "cut": "Side"}, {"at": 2.3, "cut": "Runtime_new_1"})";
+    const Ran taken = Play({"12", "--json", "--trace", "--max-seconds", "6", "--script",
+                            dir.Write("taken.json", R"({"actions": [)" + cuts + R"(, {"at": 5.0, "undo": true}]})")});
+    const Ran refused = Play({"12", "--json", "--trace", "--max-seconds", "6", "--script",
+                              dir.Write("refused.json", R"({"actions": [)" + cuts + R"(, {"at": 2.5, "undo": true}]})")});
+    ASSERT_EQ(taken.status, 0) << taken.err;
+    ASSERT_EQ(refused.status, 0) << refused.err;
+    const json t = json::parse(taken.out), r = json::parse(refused.out);
+    EXPECT_EQ(t["movesUsed"], 1);
+    EXPECT_EQ(r["movesUsed"], 2);
+    EXPECT_DOUBLE_EQ(t["seconds"].get<double>(), 6.0) << "the player's time, replays left out";
+    ASSERT_EQ(TraceOf(t, "undo").size(), 1u);
+    EXPECT_EQ(TraceOf(t, "undo")[0]["left"], 2);
+    EXPECT_EQ(TraceOf(t, "cut").size(), 2u) << "the replay's cut is not traced again";
+    ASSERT_EQ(TraceOf(r, "undoRefused").size(), 1u);
+    EXPECT_EQ(TraceOf(r, "undoRefused")[0]["why"], "busy");
+    const auto events = Events(t);
+    EXPECT_NE(std::find(events.begin(), events.end(), "Design Booster:Undo:Level_013"), events.end());
+    EXPECT_EQ(std::count(events.begin(), events.end(), "LevelStarted Level_013"), 1) << "the rebuild is no new start";
 }
 
 TEST(DanglePlay, ABrokenLevelFileOrIndexIsBadInput) {

@@ -1,0 +1,221 @@
+// The undo booster in a headless game session: an undo brings the level back exactly as a play that
+// never made the undone cut has it, and it is refused while a character falls.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apps/dangle-play/game_session.h"
+#include "apps/dangle-play/play_script.h"
+#include "engine/input/pointer_input.h"
+#include "engine/physics2d/body2d.h"
+#include "engine/services/log.h"
+#include "game/level/level_index.h"
+#include "game/level/play_record.h"
+#include "game/level/runtime_rope_character_generator.h"
+#include "game/merge/character_view_for_blocks.h"
+#include "game/rope/rope.h"
+
+namespace dangle {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One game session on one level of the index, driven between frames as dangle-play drives it.
+class Play {
+public:
+    explicit Play(int levelIndex, const std::string& tag)
+        : dir_(fs::temp_directory_path() / ("dangle-undo-" + tag + "-" + std::to_string(::getpid()))) {
+        fs::remove_all(dir_);
+        Log::SetConsoleEnabled(false);
+        ContentLibrary library(DANGLE_CONTENT_DIR);
+        std::string problem;
+        auto index = LevelIndex::Load(library, problem);
+        EXPECT_TRUE(index) << problem;
+        GameSession::Options o;
+        o.dataDir = dir_;
+        o.levels = index->levels;
+        o.startIndex = levelIndex;
+        session_ = GameSession::Create(o, problem);
+        EXPECT_TRUE(session_) << problem;
+        session_->Driver().Step(1);  // the level's first frame
+    }
+    ~Play() {
+        session_.reset();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    GameSession& Session() { return *session_; }
+    LevelView& Level() { return *session_->Level(); }
+    UndoBooster& Undo() { return session_->Undo(); }
+    double Time() const { return session_->GetScene().Clock().time - session_->Undo().ReplayedSeconds(); }
+    size_t Frames() const { return session_->GetScene().System<PlayRecorder>().Record().frames.size(); }
+
+    // A finger across the middle of the named rope, starting now.
+    void Cut(const std::string& rope) {
+        Rope* r = FindScriptRope(Level(), rope);
+        ASSERT_TRUE(r) << rope;
+        glm::vec3 lower, upper;
+        ASSERT_TRUE(r->MiddleSegmentPoints(lower, upper)) << rope;
+        const Camera& camera = *session_->MainCamera();
+        const glm::vec2 m(camera.WorldToScreenPoint((lower + upper) * 0.5f));
+        const glm::vec2 along = glm::vec2(camera.WorldToScreenPoint(upper)) - glm::vec2(camera.WorldToScreenPoint(lower));
+        const glm::vec2 across = glm::normalize(glm::vec2(-along.y, along.x));
+        PlayAction a;
+        PlanSwipe(a, m - across * PlayAction::CUT_HALF_LENGTH, m + across * PlayAction::CUT_HALF_LENGTH,
+                  session_->GetScene().Clock().time, session_->Driver().FrameTime(),
+                  session_->GetScene().System<PointerInput>().Scripted(), lastUp_);
+    }
+    // Steps until `seconds` of play have passed since the level's first frame.
+    void Until(double seconds) {
+        while (Time() + 1e-9 < seconds) session_->Driver().Step(1);
+    }
+    void StepFrames(size_t n) {
+        for (size_t i = 0; i < n; ++i) session_->Driver().Step(1);
+    }
+
+    // Everything a player could tell apart, and every body's pose to the last bit: the row, the
+    // ropes left, the moves, the pipes, and where each character and segment is.
+    std::string State() {
+        std::ostringstream s;
+        LevelView& level = Level();
+        s << "moves " << level.remainingMoves << "/" << level.totalMoves << " characters " << level.RemainingCharacters()
+          << "\nrow:";
+        if (const GameLogic* logic = level.GetGameLogic())
+            for (const auto& h : logic->charactersOnBlock)
+                if (const CharacterViewForBlocks* c = h.Get())
+                    s << " " << ColorName(c->characterColorType) << (c->isBlack ? "(hidden)" : "");
+        s << "\nropes:";
+        for (Rope* r : level.Object().FindAllInTree<Rope>(false)) s << " " << r->Object().Name();
+        s << "\npipes:";
+        for (RuntimeRopeCharacterGenerator* p : level.Object().FindAllInTree<RuntimeRopeCharacterGenerator>(false))
+            s << " " << p->Object().Name() << " next " << p->counter << " of " << p->datas.size();
+        s << "\nbodies:";
+        s.precision(9);
+        for (Body2D* b : level.Object().FindAllInTree<Body2D>(false)) {
+            const glm::vec3 p = b->Object().GetTransform().Position();
+            s << "\n  " << b->Object().Name() << " " << p.x << " " << p.y;
+        }
+        for (CharacterViewForBlocks* c : level.Object().FindAllInTree<CharacterViewForBlocks>(false)) {
+            const glm::vec3 p = c->Object().GetTransform().Position();
+            s << "\n  in the row " << c->Object().Name() << " " << p.x << " " << p.y;
+        }
+        // What the game draws next from the generator (a copy: the play's own stays untouched).
+        Random next = Service<Random>::Get();
+        s << "\nrandom: " << next.NextUInt32();
+        return s.str();
+    }
+
+private:
+    fs::path dir_;
+    std::unique_ptr<GameSession> session_;
+    double lastUp_ = -1.0;
+};
+
+// Level 13 of the index has a pipe and a hidden character; its recorded solution's first cuts.
+constexpr int LEVEL = 12;
+
+// One session at a time (it provides the process-wide services): the two plays run one after the
+// other.
+TEST(UndoBooster, TakesTheLevelBackToExactlyWhereAPlayWithoutTheCutIs) {
+    const std::vector<std::pair<double, std::string>> before = {{1.0, "Side"}, {2.3, "Runtime_new_1"}, {3.6, "Runtime_new_0"}};
+    size_t pressFrame = 0;
+    std::string undoneState, undoneLater;
+    LevelView::Result undoneResult;
+    {
+        Play undone(LEVEL, "undone");
+        for (const auto& [at, rope] : before) {
+            undone.Until(at);
+            undone.Cut(rope);
+        }
+        undone.Until(4.6);
+        pressFrame = undone.Frames();
+        undone.Cut("Left");
+        undone.Until(7.05);  // between two physics steps: the fixed-step phase is not the level's first
+        const int movesAfterCut = undone.Level().remainingMoves;
+        ASSERT_EQ(undone.Undo().Undo(), UndoBooster::State::Ready);
+        EXPECT_EQ(undone.Level().remainingMoves, movesAfterCut + 1) << "the move is given back";
+        EXPECT_EQ(undone.Undo().Left(), 2);
+        EXPECT_NEAR(undone.Time(), 7.05, 1e-6) << "the player's clock goes on";
+        ASSERT_EQ(undone.Frames(), pressFrame) << "back to the frame in which the undone cut's press went down";
+        undoneState = undone.State();
+        // From there on both plays go the same way.
+        undone.Cut("Right");
+        undone.StepFrames(240);
+        undoneLater = undone.State();
+        undoneResult = undone.Level().GetResult();
+        bool sent = false;
+        for (const auto& e : undone.Session().Sent().Events())
+            sent = sent || e.ToJson().dump().find("Booster:Undo:Level_013") != std::string::npos;
+        EXPECT_TRUE(sent) << "the undo's design event";
+    }
+    Play never(LEVEL, "never");
+    for (const auto& [at, rope] : before) {
+        never.Until(at);
+        never.Cut(rope);
+    }
+    never.Until(4.6);
+    ASSERT_EQ(never.Frames(), pressFrame);
+    const std::string state = never.State();
+    EXPECT_NE(state.find("Hidden"), std::string::npos) << "the level still hides a character:\n" << state;
+    EXPECT_NE(state.find("next"), std::string::npos) << "the level has its pipe:\n" << state;
+    EXPECT_EQ(undoneState, state);
+    never.Cut("Right");
+    never.StepFrames(240);
+    EXPECT_EQ(undoneLater, never.State());
+    EXPECT_EQ(undoneResult, never.Level().GetResult());
+}
+
+TEST(UndoBooster, IsRefusedWhileACharacterFallsAndTakenOnceItHasLanded) {
+    Play play(LEVEL, "fall");
+    play.Until(1.0);
+    EXPECT_EQ(play.Undo().Check(), UndoBooster::State::NothingToUndo);
+    play.Cut("Side");
+    play.Until(1.25);
+    const std::string falling = play.State();
+    EXPECT_EQ(play.Undo().Undo(), UndoBooster::State::Busy);
+    EXPECT_EQ(play.Undo().Request(), UndoBooster::State::Busy);
+    EXPECT_FALSE(play.Undo().Pending());
+    play.StepFrames(1);
+    EXPECT_EQ(play.Level().remainingMoves, play.Level().totalMoves - 1) << "the refused undo changed nothing";
+    EXPECT_EQ(play.Undo().Left(), UndoBooster::UNDOS_PER_LEVEL);
+
+    play.Until(4.0);
+    EXPECT_EQ(play.Undo().Check(), UndoBooster::State::Ready);
+    EXPECT_EQ(play.Undo().Undo(), UndoBooster::State::Ready);
+    EXPECT_EQ(play.Level().remainingMoves, play.Level().totalMoves);
+    EXPECT_EQ(play.Undo().Check(), UndoBooster::State::NothingToUndo);
+}
+
+TEST(UndoBooster, GivesThreeUndosALevelAndNoneOnTheTutorial) {
+    Play play(LEVEL, "three");
+    for (int i = 0; i < UndoBooster::UNDOS_PER_LEVEL; ++i) {
+        play.Until(1.0 + 3.0 * i);
+        play.Cut("Side");
+        play.Until(3.5 + 3.0 * i);
+        ASSERT_EQ(play.Undo().Undo(), UndoBooster::State::Ready) << "undo " << i + 1;
+    }
+    EXPECT_EQ(play.Undo().Left(), 0);
+    play.Cut("Side");
+    play.Until(13.0);
+    EXPECT_EQ(play.Undo().Undo(), UndoBooster::State::NoneLeft);
+
+    play.Session().Manager()->RestartLevel();
+    play.StepFrames(1);
+    EXPECT_EQ(play.Undo().Left(), UndoBooster::UNDOS_PER_LEVEL) << "a retry gives three again";
+
+}
+
+TEST(UndoBooster, IsNotOfferedOnTheTutorialLevel) {
+    Play tutorial(0, "tutorial");
+    tutorial.StepFrames(5);
+    EXPECT_EQ(tutorial.Undo().Check(), UndoBooster::State::NotOffered);
+}
+
+}  // namespace
+}  // namespace dangle

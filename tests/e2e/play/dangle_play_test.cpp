@@ -292,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
             "script.json: /actions/0/swipe/path: a path is given in screen pixels"},
         Bad{"PathOfOnePoint", {"0"},
             R"({"actions": [{"at": 1, "swipe": {"from": [0, 0], "to": [1, 1], "space": "screen", "path": [[0, 0]]}}]})",
-            "script.json: /actions/0/swipe/path: expected a list of at least two [x, y]"},
+            "script.json: /actions/0/swipe/path: expected a list of 2 to 100000 points [x, y]"},
         Bad{"BadSeed", {"0", "--seed", "many"}, "", "--seed"},
         // Numbers and files from outside are checked where they enter.
         Bad{"ScriptNumberBeyondDouble", {"0"}, R"({"actions": [{"at": 1e999, "cut": "Rope 0"}]})",

@@ -279,6 +279,17 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
     bool reportedFirstFrame = false;
     int code = 0;
     const double frameTime = o.window.frames > 0 ? AppWindow::FIXED_FRAME_TIME : 1.0 / 60.0;
+    // Escape on a desktop: the settings pop-up, or closes the one that is open.
+    window->onEscape = [&] {
+        UIManager* ui = UIManager::Instance();
+        if (!ui) return;
+        for (SettingView* open : ui->Object().FindAllInTree<SettingView>(false))
+            if (open->Object().ActiveInTree() && !open->IsClosing()) {
+                open->OnCloseBtnClicked();
+                return;
+            }
+        ui->OnSettingBtnClicked();
+    };
     window->onClose = [&] {
         // Every write is committed as it happens; closing only says where it went.
         Log::Info("Closing: progress kept in " + run->DataDir().string());

@@ -171,6 +171,12 @@ bool SdlMixerBackend::IsPlaying(Voice voice, double) {
     return false;
 }
 
+void SdlMixerBackend::SetPaused(bool paused) {
+    if (!open_) return;
+    if (paused) Mix_Pause(-1);
+    else Mix_Resume(-1);
+}
+
 void SdlMixerBackend::Update() {
     if (!open_) return;
     for (auto& [id, v] : voices_)

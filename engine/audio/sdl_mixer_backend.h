@@ -41,6 +41,8 @@ public:
 
     // Restarts the voices that were asked to loop after their single pass ended.
     void Update();
+    // Holds every voice where it is (true) or lets them all go on (false).
+    void SetPaused(bool paused);
     // Silences everything and closes the device.
     void Close();
     bool IsOpen() const { return open_; }

@@ -225,11 +225,27 @@ void AppWindow::Attach(Scene& scene) {
 void AppWindow::HandleEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT: closing_ = true; return;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) closing_ = true;
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
-                UpdateView();
+        case SDL_WINDOWEVENT: {
+            const bool wasPaused = Paused();
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: closing_ = true; break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED: UpdateView(); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: focusLost_ = true; break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: focusLost_ = false; break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN: minimized_ = true; break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_SHOWN: minimized_ = false; break;
+                default: break;
+            }
+            if (Paused() != wasPaused) PauseChanged(wasPaused);
             break;
+        }
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_ESCAPE && e.key.repeat == 0 && onEscape) onEscape();
+            return;
         case SDL_CONTROLLERDEVICEADDED:
         case SDL_CONTROLLERDEVICEREMOVED:
             if (haptics_) haptics_->HandleEvent(e);
@@ -237,6 +253,12 @@ void AppWindow::HandleEvent(const SDL_Event& e) {
         default: break;
     }
     if (pointer_) pointer_->HandleEvent(e);
+}
+
+void AppWindow::PauseChanged(bool wasPaused) {
+    if (options_.frames > 0) return;
+    Log::Info(wasPaused ? "Resumed: the window is back" : "Paused: the window lost its focus or was minimised");
+    if (mixer_) mixer_->SetPaused(!wasPaused);
 }
 
 int AppWindow::Run(Scene& scene, const std::function<void()>& beforeFrame) {
@@ -250,6 +272,12 @@ int AppWindow::Run(Scene& scene, const std::function<void()>& beforeFrame) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) HandleEvent(e);
         if (closing_) break;
+        if (Paused() && !fixed) {
+            // Held: wait for the window to come back; the time away is no frame's time.
+            if (SDL_WaitEventTimeout(&e, PAUSE_WAIT_MS)) HandleEvent(e);
+            last = WallSecondsSinceStart();
+            continue;
+        }
         const double now = WallSecondsSinceStart();
         const float dt = fixed ? FIXED_FRAME_TIME
                                : std::clamp(static_cast<float>(now - last), 1e-4f, MAX_FRAME_TIME);

@@ -18,6 +18,11 @@
 // Without a display (SDL would draw off screen, unseen) Open fails; SDL_VIDEODRIVER=offscreen in
 // the environment allows drawing off screen, for screenshots on machines without a display.
 //
+// Pause: while the window has lost the keyboard focus or is minimised (or hidden), no frame runs at
+// all: game time and real time stop together and every sound holds (the music too); they go on
+// when the window is back, the time away not counted. Runs of a fixed number of frames (--frames)
+// do not pause: they are the virtual display's, where focus means nothing.
+//
 // Frames run on the wall clock (at most 0.1 s a frame). A run with --frames N runs exactly N frames
 // of 1/60 s, as headless runs do, so that the same scene gives the same picture; with
 // --screenshot FILE the view of the last of them is saved as a PNG.
@@ -57,6 +62,7 @@ public:
     static constexpr float MAX_FRAME_TIME = 0.1f;
     static constexpr int MIN_SIZE = 64, MAX_SIZE = 16384;
     static constexpr int MAX_FRAMES = 10000000;
+    static constexpr int PAUSE_WAIT_MS = 100;  // a held loop looks at its events this often
 
     struct Options {
         std::string title = "Dangle";
@@ -96,6 +102,12 @@ public:
     void RequestClose() { closing_ = true; }
     // Called once when the loop ends, before Run returns (the game saves here).
     std::function<void()> onClose;
+    // Called when Escape is pressed (the game opens its settings pop-up).
+    std::function<void()> onEscape;
+
+    // Whether the frame loop is held (see Pause above); an SDL window event may change it.
+    bool Paused() const { return focusLost_ || minimized_; }
+    void HandleEvent(const SDL_Event& event);
 
     Renderer* GetRenderer() const { return renderer_; }
     const Letterbox& View() const { return view_; }
@@ -106,8 +118,8 @@ public:
 private:
     AppWindow() = default;
     std::string screenshotProblem_;
-    void HandleEvent(const SDL_Event& event);
     void UpdateView();
+    void PauseChanged(bool wasPaused);
 
     Options options_;
     SDL_Window* window_ = nullptr;
@@ -122,6 +134,8 @@ private:
     AppInfo* previousAppInfo_ = nullptr;
     AudioBackend* previousAudio_ = nullptr;
     bool closing_ = false;
+    bool focusLost_ = false;
+    bool minimized_ = false;
 };
 
 }  // namespace dangle

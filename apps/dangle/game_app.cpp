@@ -24,6 +24,7 @@
 #include "game/input/rope_cutting_input_manager.h"
 #include "game/level/level_index.h"
 #include "game/level/level_types.h"
+#include "game/level/play_record.h"
 #include "game/ui/feedback_types.h"
 #include "game/ui/level_feedback_bridge.h"
 #include "game/ui/sound_manager.h"
@@ -116,6 +117,14 @@ std::unique_ptr<GameRun> GameRun::Create(const GameOptions& o, std::string& prob
     }
     run->session_ = GameSession::Create(so, problem);
     if (!run->session_) return nullptr;
+    if (o.record) {
+        PlayRecorder& recorder = run->session_->GetScene().System<PlayRecorder>();
+        recorder.SetOutputFile(*o.record);
+        if (!recorder.OutputWritten()) {
+            problem = "--record " + o.record->string() + ": cannot be written";
+            return nullptr;
+        }
+    }
     if (script) {
         const int start = std::clamp(run->session_->Store().GetInt("lvl", 0), 0, static_cast<int>(so.levels.size()) - 1);
         run->script_ = std::make_unique<Script>(Script{ScriptPlayer(std::move(*script), *o.script, so.levels[static_cast<size_t>(start)])});
@@ -184,11 +193,14 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
     CLI::App app{"Dangle: cut the ropes, land the characters, merge three of a colour.", "dangle"};
     int level = -1;
     uint64_t seed = 0;
-    std::string dataDir, script, viewLevel, content;
+    std::string dataDir, script, viewLevel, content, record;
     bool verbose = false;
-    app.add_option("--level", level, "start at this level (an index into levels/index.json)")->check(CLI::NonNegativeNumber);
+    app.add_option("--level", level, "start at this level: an index into levels/index.json, counting from 0 "
+                                     "(--level 0 is the level the screen calls Level 1)")->check(CLI::NonNegativeNumber);
     auto* seedOption = app.add_option("--seed", seed, "seed of the random generator (default: the clock; 0 with --frames)");
     app.add_option("--data-dir", dataDir, "where progress and settings are kept (default: the user's data directory)");
+    app.add_option("--record", record, "write the play's inputs to FILE as a dangle-play script (swipes in screen pixels, "
+                                       "times from the level's first frame)");
     app.add_option("--script", script, "play the swipes of a dangle-play script (JSON) into the window (the mouse is not read then)");
     app.add_option("--view-level", viewLevel, "the design view of a level (an index, or a level file), as authored");
     app.add_option("--content", content, "the content root")->group("");
@@ -215,6 +227,7 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
         o.seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     if (!dataDir.empty()) o.dataDir = fs::path(dataDir);
     if (!script.empty()) o.script = script;
+    if (!record.empty()) o.record = fs::path(record);
     if (!viewLevel.empty()) o.viewLevel = viewLevel;
     if (!content.empty()) o.contentRoot = content;
     if (o.script && o.viewLevel) {
@@ -274,6 +287,7 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
     const auto* sqlite = dynamic_cast<const SqliteStore*>(&run->Session().Store());
     out << "dangle " << DANGLE_VERSION << ": progress in " << run->DataDir().string()
         << (sqlite && sqlite->IsInMemory() ? " (cannot be written: this run's progress will not be kept)" : "") << "\n";
+    if (o.window.sound && !window->HasSound()) out << "dangle: no sound device here: playing without sound\n";
 
     Scene& scene = run->GetScene();
     bool reportedFirstFrame = false;

@@ -6,6 +6,8 @@
 //   dangle --screenshot shot.png --frames 120        draw 120 frames of 1/60 s, save the view, quit
 //   dangle --script cuts.json       play a dangle-play script into the window's input
 //   dangle --view-level 4           the design view of level index 4 (as authored, not built)
+//   dangle --record play.json       write the play's inputs as a dangle-play script (rewritten after
+//                                   every swipe and undo; a new level starts it afresh)
 //
 // The run's log is written to dangle.log in the data directory (--verbose: also on the error
 // stream). Exit status: 0 after play; 2 on bad input (an unknown option or level, a broken script or level
@@ -34,6 +36,7 @@ struct GameOptions {
     std::optional<int> level;                      // index into levels/index.json
     std::optional<uint64_t> seed;                  // default: 0 for --frames runs, else the clock
     std::optional<std::string> script;
+    std::optional<std::filesystem::path> record;   // the play's inputs as a dangle-play script
     std::optional<std::string> viewLevel;          // an index, or a level file
     std::filesystem::path contentRoot = DANGLE_CONTENT_DIR;
 };

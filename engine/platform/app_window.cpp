@@ -2,9 +2,12 @@
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <stdexcept>
 
 #include "engine/audio/sdl_mixer_backend.h"
@@ -21,6 +24,32 @@
 namespace dangle {
 
 namespace {
+
+// While it lives, the process's error stream goes nowhere: the sound library (alsa-lib) writes
+// lines of its own there when the machine has no sound card; the window says so in one line of
+// its own instead (AppWindow::HasSound, and the log).
+class QuietErrorStream {
+public:
+    QuietErrorStream() {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && devnull >= 0) ::dup2(devnull, 2);
+        if (devnull >= 0) ::close(devnull);
+    }
+    ~QuietErrorStream() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            ::dup2(saved_, 2);
+            ::close(saved_);
+        }
+    }
+    QuietErrorStream(const QuietErrorStream&) = delete;
+    QuietErrorStream& operator=(const QuietErrorStream&) = delete;
+
+private:
+    int saved_ = -1;
+};
 
 // Sound backends stay with the process once made: sources that outlive their window then talk to
 // a closed, silent backend instead of a destroyed one.
@@ -164,8 +193,11 @@ std::unique_ptr<AppWindow> AppWindow::Open(const Options& options, std::string& 
     if (options.sound) {
         std::string soundProblem;
         std::unique_ptr<SdlMixerBackend> mixer;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) soundProblem = SDL_GetError();
-        else mixer = SdlMixerBackend::Open(soundProblem);
+        {
+            QuietErrorStream quiet;
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) soundProblem = SDL_GetError();
+            else mixer = SdlMixerBackend::Open(soundProblem);
+        }
         if (mixer) {
             w->mixer_ = mixer.get();
             Mixers().push_back(std::move(mixer));

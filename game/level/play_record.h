@@ -82,8 +82,10 @@ public:
     // An undo at the player's present moment: logged, counted.
     void LogUndo();
 
-    // Writes the play log to `file` from now on (empty: nowhere).
+    // Writes the play log to `file` from now on (empty: nowhere); writes it at once.
     void SetOutputFile(std::filesystem::path file);
+    // False once a write of the output file has failed (the error log says so once).
+    bool OutputWritten() const { return !outputFailed_; }
     // The play log as a dangle-play script.
     nlohmann::ordered_json ScriptJson() const;
 

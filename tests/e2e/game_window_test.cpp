@@ -276,6 +276,22 @@ TEST_F(WindowCase, TheSettingsPopUpIsDrawnWhereThePointerFindsIt) {
     EXPECT_NE(r.output.find("progress in"), std::string::npos);
 }
 
+// Without a sound card the sound library's own lines stay off the terminal; the game says it once.
+TEST_F(WindowCase, WithoutASoundDeviceItSaysSoInOneLineOfItsOwn) {
+    const fs::path dir = WorkDirectory();
+    fs::create_directories(dir);
+    const fs::path log = dir / "no-sound.log";
+    const LoggedRun r = RunLogged("SDL_AUDIODRIVER=alsa xvfb-run -a " + Quote(DANGLE_GAME_PROGRAM) + " --level 1 --frames 2 --data-dir " +
+                                      Quote((dir / "no-sound-data").string()) + " > " + Quote(log.string()) + " 2>&1",
+                                  log);
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.find("ALSA lib"), std::string::npos) << r.output;
+    size_t lines = 0;
+    for (size_t at = r.output.find("no sound device"); at != std::string::npos; at = r.output.find("no sound device", at + 1))
+        ++lines;
+    EXPECT_LE(lines, 1u) << r.output;
+}
+
 TEST_F(WindowCase, TheDesignViewShowsTheCharactersAsFiguresInTheirColours) {
     GameCamera camera;
     const FirstLevel level;
@@ -310,7 +326,8 @@ TEST(GameProgram, BadInputIsNamedWithExitStatusTwo) {
                           Case{"--script " + Quote(broken), "broken.json: /actions/0"},
                           Case{"--script /no/such/script.json", "/no/such/script.json"},
                           Case{"--view-level 99", "--view-level 99: no such level"},
-                          Case{"--view-level ../../etc/passwd", "--view-level"}}) {
+                          Case{"--view-level ../../etc/passwd", "--view-level"},
+                          Case{"--record /no/such/folder/play.json", "--record /no/such/folder/play.json: cannot be written"}}) {
         SCOPED_TRACE(c.args);
         const GameRunResult r = Game(c.args, "", false);
         EXPECT_EQ(r.code, 2) << r.output;

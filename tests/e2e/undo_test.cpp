@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "apps/dangle-play/game_session.h"
+#include "apps/dangle-play/play_runner.h"
 #include "apps/dangle-play/play_script.h"
 #include "engine/input/pointer_input.h"
 #include "engine/physics2d/body2d.h"
@@ -215,6 +217,50 @@ TEST(UndoBooster, IsNotOfferedOnTheTutorialLevel) {
     Play tutorial(0, "tutorial");
     tutorial.StepFrames(5);
     EXPECT_EQ(tutorial.Undo().Check(), UndoBooster::State::NotOffered);
+}
+
+// A play recorded as a script (what `dangle --record` writes) is played again by dangle-play to
+// the same outcome, its undo included.
+TEST(PlayRecording, APlayWrittenAsAScriptPlaysAgainToTheSameOutcome) {
+    const fs::path file = fs::temp_directory_path() / ("dangle-record-" + std::to_string(::getpid()) + ".json");
+    std::string result;
+    int used = 0, left = 0;
+    {
+        Play play(LEVEL, "record");
+        play.Session().GetScene().System<PlayRecorder>().SetOutputFile(file);
+        const std::vector<std::pair<double, std::string>> cuts = {
+            {1.0, "Side"}, {2.3, "Runtime_new_1"}, {3.6, "Runtime_new_0"}, {4.6, "Left"}, {6.5, "Left"},
+            {7.5, "Right"}, {8.5, "Rope 0"}, {9.5, "Rope 1"}};
+        for (const auto& [at, rope] : cuts) {
+            play.Until(at);
+            if (at == 6.5) {
+                ASSERT_EQ(play.Undo().Undo(), UndoBooster::State::Ready);
+            }
+            play.Cut(rope);
+        }
+        while (!play.Level().EndingPlayedOut() && play.Time() < 30.0) play.StepFrames(1);
+        result = LevelView::ResultName(play.Level().GetResult());
+        used = play.Level().totalMoves - play.Level().remainingMoves;
+        left = play.Level().RemainingCharacters();
+    }
+    std::ifstream in(file);
+    const nlohmann::json script = nlohmann::json::parse(in);
+    ASSERT_EQ(script["actions"].size(), 9u) << script.dump();
+    EXPECT_EQ(script["actions"][4]["undo"], true);
+    EXPECT_NEAR(script["actions"][4]["at"].get<double>(), 6.5, 1e-6);
+    EXPECT_EQ(script["actions"][0]["swipe"]["space"], "screen");
+
+    PlayOptions o;
+    o.level = std::to_string(LEVEL);
+    o.script = file.string();
+    std::string problem;
+    const auto outcome = RunPlay(o, problem);
+    ASSERT_TRUE(outcome) << problem;
+    EXPECT_EQ(result, "won");
+    EXPECT_EQ(outcome->json["result"], result);
+    EXPECT_EQ(outcome->json["movesUsed"], used);
+    EXPECT_EQ(outcome->json["remainingCharacters"], left);
+    fs::remove(file);
 }
 
 }  // namespace

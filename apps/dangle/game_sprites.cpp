@@ -197,6 +197,13 @@ Image Draw(const std::string& name, int size) {
     } else if (name == "icon_lock") {
         paint.Fill(Lock, WHITE);
         paint.Erase([](glm::vec2 p) { return Circle(p, {0.5f, 0.62f}, 0.055f); });
+    } else if (name == "icon_no") {
+        // A cross: thick strokes with a dark rim, tinted by the image.
+        auto cross = [](glm::vec2 p) {
+            return std::min(Segment(p, {0.24f, 0.24f}, {0.76f, 0.76f}, 0.09f), Segment(p, {0.76f, 0.24f}, {0.24f, 0.76f}, 0.09f));
+        };
+        paint.Fill([&](glm::vec2 p) { return cross(p) - 0.04f; }, Color(0.12f, 0.13f, 0.18f, 0.8f));
+        paint.Fill(cross, WHITE);
     } else if (name == "map_node") {
         // The round plate is the picture: a white rim inside its edge.
         paint.Fill([](glm::vec2 p) { return std::abs(Circle(p, {0.5f, 0.5f}, 0.43f)) - 0.022f; }, WHITE);
@@ -214,7 +221,7 @@ Image Draw(const std::string& name, int size) {
 const std::vector<std::string>& GameSpriteNames() {
     static const std::vector<std::string> names{"icon_sound_on",  "icon_sound_off",   "icon_music_on", "icon_music_off",
                                                 "icon_vibrate_on", "icon_vibrate_off", "icon_hand",
-                                                "star",          "icon_lock",        "map_node"};
+                                                "star",          "icon_lock",        "map_node",      "icon_no"};
     return names;
 }
 
@@ -227,7 +234,7 @@ void RegisterGameSprites() {
         sprite.image = std::make_shared<const Image>(DrawGameSprite(name));
         // The hand, the star and the lock are tinted pictures; the rest are icons on plates, the map's
         // nodes on round ones.
-        sprite.onPlate = name != "icon_hand" && name != "star" && name != "icon_lock";
+        sprite.onPlate = name != "icon_hand" && name != "star" && name != "icon_lock" && name != "icon_no";
         if (name == "map_node") sprite.plateRadius = 0.5f;
         UiSprites::Register(name, std::move(sprite));
     }

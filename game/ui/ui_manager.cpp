@@ -9,6 +9,7 @@
 #include "game/level/level_view.h"
 #include "engine/physics3d/collider_3d.h"
 #include "engine/render/trail_renderer.h"
+#include "game/ui/chain_refusal.h"
 #include "game/ui/cutout_mask_ui.h"
 #include "game/ui/disable_outside_frame_objects.h"
 #include "game/ui/grid_debug.h"
@@ -52,7 +53,10 @@ void UIManager::StartGame() {
     Show(gameplayPanel, true);
     Show(outOfMovesPanel, false);
     if (ProgressMap* map = progressMap.Get(); map && map->IsOpen()) map->Close();
-    UpdateLevelNum(DisplayCounter().GetValue() + 1);
+    // A replay shows the number of the level replayed, not the player's count.
+    const LevelManager* manager = LevelManager::Instance();
+    const LevelView* shown = manager ? manager->CurrentLevel() : nullptr;
+    UpdateLevelNum(manager && manager->IsReplaying() && shown ? shown->levelNumber : DisplayCounter().GetValue() + 1);
 }
 
 void UIManager::UpdateLevelNum(int levelNum) {
@@ -181,6 +185,7 @@ void RegisterUiManagerTypes() {
     TypeRegistry::Register<ProgressMap>();
     TypeRegistry::Register<StarRow>();
     TypeRegistry::Register<MechanicHint>();
+    TypeRegistry::Register<ChainRefusal>();
     // What the swipe trail's templates are made of.
     TypeRegistry::Register<BoxCollider3D>();
     TypeRegistry::Register<TrailRenderer>();

@@ -81,7 +81,7 @@ TEST(GameSprites, EverySpriteTheInterfaceNamesIsDrawnAndRegistered) {
         const UiSprite* sprite = UiSprites::Find(name);
         ASSERT_NE(sprite, nullptr);
         ASSERT_TRUE(sprite->image);
-        const bool tinted = name == "icon_hand" || name == "star" || name == "icon_lock";
+        const bool tinted = name == "icon_hand" || name == "star" || name == "icon_lock" || name == "icon_no";
         EXPECT_EQ(sprite->onPlate, !tinted) << "switch icons and map nodes sit on their plate";
         // A picture: some of it drawn, most of it clear, nothing half-made.
         int opaque = 0, clear = 0;

@@ -133,6 +133,7 @@ TEST_F(ProgressMapTest, AReplayLeavesTheCountersAndItsWinReturnsToTheMap) {
     EXPECT_EQ(Shown(), "Level 1");
     EXPECT_TRUE(manager->IsReplaying());
     EXPECT_EQ(Panels(), "[G]");
+    EXPECT_EQ(Labels()[0], "Level 2") << "the replayed level's own number";
 
     ui->OpenNextLevelPanel();  // the replay is won
     EXPECT_EQ(store.GetInt("lvl"), 3);

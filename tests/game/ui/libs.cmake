@@ -1,0 +1,1 @@
+set(TEST_LIBS dangle_play_core)

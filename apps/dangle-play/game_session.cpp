@@ -46,6 +46,9 @@ bool GameSession::Build(const Options& o, std::string& problem) {
     std::error_code ec;
     std::filesystem::create_directories(o.dataDir, ec);
     store_ = SqliteStore::Open(o.dataDir / STORE_FILE);
+    // A new store takes the values written until the first frame has run in one commit (see
+    // FinishSetUp).
+    store_->BeginSetUp();
     Service<KeyValueStore>::Provide(store_.get());
     file_ = std::make_unique<JsonLinesAnalyticsSink>(o.dataDir / ANALYTICS_FILE, MakeRunId());
     analytics_.AddSink(&sink_);

@@ -63,6 +63,10 @@ public:
     Camera* MainCamera() const { return Camera::Main(*scene_); }
     // The undo booster of the play (the UI's undo button asks it).
     UndoBooster& Undo() { return *undo_; }
+    // Ends the store's set-up: a new store commits the values written so far (by the set-up and
+    // the first frame) at once; every later write is committed when it is made. Call it after the
+    // first frame (the store's end does it otherwise).
+    void FinishSetUp() { store_->FinishSetUp(); }
 
 private:
     GameSession() = default;

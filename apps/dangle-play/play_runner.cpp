@@ -144,6 +144,7 @@ public:
     // The level's first frame; then every cut must name a rope of the level.
     bool Start(const std::string& scriptFile, const std::string& levelFile, std::string& problem) {
         Step();
+        session_.FinishSetUp();
         LevelView* level = session_.Level();
         if (!level) {
             problem = "the level manager loaded no level";
@@ -365,6 +366,9 @@ std::optional<PlayOutcome> RunPlay(const PlayOptions& o, std::string& problem) {
 
     std::unique_ptr<GameSession> session = GameSession::Create(so, problem);
     if (!session) return std::nullopt;
+    std::vector<std::string> storeFailures;  // writes that failed during the run, said at its end
+    if (auto* sqlite = dynamic_cast<SqliteStore*>(&session->Store()))
+        sqlite->SetFailureListener([&storeFailures](const std::string& line) { storeFailures.push_back(line); });
     Runner run(*session, script, o);
     runner = &run;
     if (!run.Start(scriptFile, file, problem)) return std::nullopt;
@@ -387,9 +391,11 @@ std::optional<PlayOutcome> RunPlay(const PlayOptions& o, std::string& problem) {
     for (const auto& e : session->Sent().Events()) events.push_back(nlohmann::ordered_json::parse(e.ToJson().dump()));
     j["analytics"] = std::move(events);
     j["store"] = StoreJson(session->Store());
-    const auto* sqlite = dynamic_cast<const SqliteStore*>(&session->Store());
+    auto* sqlite = dynamic_cast<SqliteStore*>(&session->Store());
     j["storeInMemory"] = !sqlite || sqlite->IsInMemory();
-    if (sqlite && sqlite->IsInMemory()) out.storeWarning = "dangle-play: " + sqlite->OpenProblem();
+    if (sqlite && !sqlite->OpenProblem().empty()) out.warnings.push_back("dangle-play: " + sqlite->OpenProblem());
+    for (const std::string& line : storeFailures) out.warnings.push_back("dangle-play: " + line);
+    if (sqlite) sqlite->SetFailureListener(nullptr);
     if (o.trace) j["trace"] = run.Trace();
     if (o.pacer) j["actions"] = run.Paced();
 
@@ -443,7 +449,7 @@ int PlayMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
         err << "dangle-play: " << problem << "\n";
         return 2;
     }
-    if (!outcome->storeWarning.empty()) err << outcome->storeWarning << "\n";
+    for (const std::string& line : outcome->warnings) err << line << "\n";
     if (o.json) out << outcome->json.dump(2) << "\n";
     else out << outcome->line << "\n";
     return 0;

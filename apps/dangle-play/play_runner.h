@@ -22,6 +22,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -52,9 +53,10 @@ struct PlayOptions {
 struct PlayOutcome {
     nlohmann::ordered_json json;
     std::string line;  // the readable one-line form
-    // Set when the store could not be opened for writing and the run kept its values in memory
-    // (then also "storeInMemory": true in the JSON): one line for the error stream.
-    std::string storeWarning;
+    // Lines for the error stream about the store: how it was found at opening when that was not
+    // as it should be (kept in memory: then also "storeInMemory": true in the JSON; damaged and
+    // set aside; an empty file), and each write that failed during the run.
+    std::vector<std::string> warnings;
 };
 
 // Runs the level; nullopt with `problem` (one line) on bad input.

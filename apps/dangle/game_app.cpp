@@ -284,7 +284,9 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
               std::to_string(static_cast<int>(windowMs)) + " ms, the sounds and the drawing ready " +
               std::to_string(static_cast<int>(std::chrono::duration<double, std::milli>(Clock::now() - started).count() - madeMs)) +
               " ms later");
-    const auto* sqlite = dynamic_cast<const SqliteStore*>(&run->Session().Store());
+    auto* sqlite = dynamic_cast<SqliteStore*>(&run->Session().Store());
+    // A write that is lost (the file locked by another program, a full disk) is said on the terminal.
+    if (sqlite) sqlite->SetFailureListener([&err](const std::string& line) { err << "dangle: " << line << "\n"; });
     out << "dangle " << DANGLE_VERSION << ": progress in " << run->DataDir().string()
         << (sqlite && sqlite->IsInMemory() ? " (cannot be written: this run's progress will not be kept)" : "") << "\n";
     if (o.window.sound && !window->HasSound()) out << "dangle: no sound device here: playing without sound\n";
@@ -319,6 +321,7 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
         if (!o.window.screenshot.empty() && o.window.frames > 0)
             if (Renderer* renderer = window->GetRenderer())
                 renderer->drawing = static_cast<int>(scene.Clock().frameCount) + 1 >= o.window.frames;
+        if (scene.Clock().frameCount == 1) run->Session().FinishSetUp();  // the first frame has run
         std::string scriptProblem;
         if (!run->BeforeFrame(frameTime, scriptProblem)) {
             err << "dangle: " << scriptProblem << "\n";
@@ -327,6 +330,7 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
         }
     });
     if (windowCode == AppWindow::EXIT_SCREENSHOT_FAILED) err << "dangle: " << window->ScreenshotProblem() << "\n";
+    if (sqlite) sqlite->SetFailureListener(nullptr);
     run.reset();  // sound sources stop while the device is still open
     window.reset();
     return code != 0 ? code : windowCode;

@@ -9,6 +9,7 @@
 // is set aside under a new name and a fresh store takes its place; a place that cannot be written
 // gives an in-memory store for the run. Both cases write one error line; neither throws.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -88,6 +89,18 @@ public:
     // The line said at opening when the file could not be used as it was (damaged and set aside,
     // or not writable and so in memory); empty otherwise.
     const std::string& OpenProblem() const { return openProblem_; }
+
+    // A store created by this opening (the file was missing, empty or set aside) may take its
+    // first values in one commit: writes between BeginSetUp and FinishSetUp (or the end of the
+    // store) are committed together. On a store that held values already, or after FinishSetUp,
+    // BeginSetUp does nothing: every write is committed when it is made.
+    void BeginSetUp();
+    void FinishSetUp();
+
+    // Called with the error line whenever an operation fails after a run of successes (a write
+    // that found the file locked by another program for the busy timeout and its retries, a
+    // full disk, ...), for the program to show.
+    void SetFailureListener(std::function<void(const std::string&)> listener) { onFailure_ = std::move(listener); }
     // Where a damaged file found at opening was moved to; empty when nothing was set aside.
     const std::filesystem::path& SetAsidePath() const { return setAside_; }
 
@@ -122,6 +135,9 @@ private:
     std::unique_ptr<Statements> st_;
     bool failing_ = false;
     std::string openProblem_;
+    bool fresh_ = false;
+    bool inSetUp_ = false;
+    std::function<void(const std::string&)> onFailure_;
 };
 
 // The user's data directory: $XDG_DATA_HOME/dangle, else ~/.local/share/dangle.

@@ -7,10 +7,14 @@
 //
 // The connection stays in autocommit mode: each write is one statement and is committed when the
 // statement finishes, and every statement is reset right after use so that no read transaction
-// stays open either. Keys and values only ever reach SQLite as bound parameters.
+// stays open either. The one exception is the set-up of a store this opening created: its table is
+// made in one commit, and the values written between BeginSetUp and FinishSetUp in one more (a
+// crash then loses only values the next start writes again). A write that finds the file locked
+// by another program waits the busy timeout, is tried again, and when it is lost says so once (to
+// the log and to the failure listener). Keys and values only ever reach SQLite as bound parameters.
 //
 // Opening checks, before the store is trusted: the file is an SQLite database, `PRAGMA
-// quick_check` says "ok", and the table `kv` has the columns above (or the file holds no table
+// integrity_check` says "ok" (a quick check misses rows lost from the key index), and the table `kv` has the columns above (or the file holds no table
 // at all, being new). A file that fails any of these is damaged: it is renamed, together with its
 // -wal and -shm companions, to "<name>.damaged-<UTC time>[-n]" (never over an existing file), and
 // a fresh store is created in its place. Errors that say nothing about the file's content (the
@@ -41,7 +45,10 @@ namespace {
 constexpr int KIND_INT = 0;
 constexpr int KIND_FLOAT = 1;
 constexpr int KIND_STRING = 2;
-constexpr int BUSY_TIMEOUT_MS = 2000;
+// A write that finds the file locked by another program waits this long, and is tried this many
+// times more, before it is given up (and said).
+constexpr int BUSY_TIMEOUT_MS = 1000;
+constexpr int BUSY_RETRIES = 2;
 constexpr const char* CREATE_TABLE =
     "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)";
 
@@ -115,6 +122,7 @@ struct OpenResult {
     OpenStatus status = OpenStatus::Unavailable;
     sqlite3* db = nullptr;  // set only when Ok
     std::string reason;
+    bool fresh = false;     // Ok, and the file held no store yet
 };
 
 void Close(sqlite3*& db) {
@@ -137,7 +145,7 @@ int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, n
 
 // Checks that an opened database is a healthy store or an empty database. Returns the failure, or
 // nothing when the database may be used; on failure the connection is closed.
-std::optional<OpenResult> Check(sqlite3*& db) {
+std::optional<OpenResult> Check(sqlite3*& db, bool* fresh = nullptr) {
     // Reading the schema is the first access to the file: garbage fails here with SQLITE_NOTADB.
     {
         Statement schema(db, "SELECT count(*) FROM sqlite_schema");
@@ -146,7 +154,9 @@ std::optional<OpenResult> Check(sqlite3*& db) {
         if (rc != SQLITE_ROW) return Fail(db, rc, Message(db, rc));
     }
     {
-        Statement check(db, "PRAGMA quick_check");
+        // The full check: a quick check passes a key index that has lost rows (a file cut short by
+        // a byte), and the next write would then add a second row for the same key.
+        Statement check(db, "PRAGMA integrity_check(1)");
         if (!check.Ok()) return Fail(db, check.PrepareResult(), Message(db, check.PrepareResult()));
         const int rc = sqlite3_step(check.get());
         if (rc != SQLITE_ROW) return Fail(db, rc, Message(db, rc));
@@ -174,6 +184,7 @@ std::optional<OpenResult> Check(sqlite3*& db) {
                                ColumnBytes(tables.get(), 0) + "\")");
     }
     if (rc != SQLITE_DONE) return Fail(db, rc, Message(db, rc));
+    if (fresh) *fresh = true;
     return std::nullopt;  // a new, empty database
 }
 
@@ -181,14 +192,14 @@ std::optional<OpenResult> Check(sqlite3*& db) {
 OpenResult Prepare(sqlite3* db) {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
-    if (auto failure = Check(db)) return std::move(*failure);
+    bool fresh = false;
+    if (auto failure = Check(db, &fresh)) return std::move(*failure);
 
     // A read-only file passes every check above; it cannot serve as the store.
     if (sqlite3_db_readonly(db, "main") == 1) {
         Close(db);
         return OpenResult{OpenStatus::Unavailable, nullptr, "the file is read-only"};
     }
-    if (int rc = Exec(db, CREATE_TABLE); rc != SQLITE_OK) return Fail(db, rc, Message(db, rc));
     {
         Statement mode(db, "PRAGMA journal_mode = WAL");
         if (!mode.Ok()) return Fail(db, mode.PrepareResult(), Message(db, mode.PrepareResult()));
@@ -202,13 +213,20 @@ OpenResult Prepare(sqlite3* db) {
         }
     }
     if (int rc = Exec(db, "PRAGMA synchronous = FULL"); rc != SQLITE_OK) return Fail(db, rc, Message(db, rc));
-    // Taking the write lock once proves that writes will work (the journal can be created).
-    if (int rc = Exec(db, "BEGIN IMMEDIATE; COMMIT"); rc != SQLITE_OK) {
+    // Taking the write lock proves that writes will work (the journal can be created); the table
+    // of a new store is made in the same, single commit.
+    if (int rc = Exec(db, "BEGIN IMMEDIATE"); rc != SQLITE_OK) return Fail(db, rc, Message(db, rc));
+    if (int rc = Exec(db, CREATE_TABLE); rc != SQLITE_OK) {
+        const std::string reason = Message(db, rc);
+        Exec(db, "ROLLBACK");
+        return Fail(db, rc, reason);
+    }
+    if (int rc = Exec(db, "COMMIT"); rc != SQLITE_OK) {
         const std::string reason = Message(db, rc);
         if (!sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
         return Fail(db, rc, reason);
     }
-    return OpenResult{OpenStatus::Ok, db, {}};
+    return OpenResult{OpenStatus::Ok, db, {}, fresh};
 }
 
 // A non-empty file that does not start with the SQLite header is judged before SQLite opens it:
@@ -425,9 +443,20 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& file) {
         }
     }
 
+    // A file of 0 bytes is a store whose values are all gone (cut short, or never written out).
+    bool emptyFile = false;
+    {
+        std::error_code sizeEc;
+        emptyFile = fs::is_regular_file(file, sizeEc) && fs::file_size(file, sizeEc) == 0 && !sizeEc;
+    }
     OpenResult opened = TryOpen(file);
     if (opened.status == OpenStatus::Ok) {
-        return std::unique_ptr<SqliteStore>(new SqliteStore(file, opened.db, false, {}));
+        std::unique_ptr<SqliteStore> store(new SqliteStore(file, opened.db, false, {}));
+        store->fresh_ = opened.fresh;
+        if (emptyFile)
+            return said(std::move(store), "Key-value store " + where +
+                                              " was an empty file (0 bytes): no saved values; started a fresh store");
+        return store;
     }
     if (opened.status == OpenStatus::Unavailable) {
         const std::string line = "Key-value store " + where + " cannot be opened for writing (" + opened.reason + ")";
@@ -453,7 +482,9 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& file) {
         return memory("Key-value store " + where + " is damaged (" + opened.reason + "); moved it to " + target.string() +
                       " but a fresh store could not be created (" + fresh.reason + ")");
     }
-    return said(std::unique_ptr<SqliteStore>(new SqliteStore(file, fresh.db, false, target)),
+    std::unique_ptr<SqliteStore> replaced(new SqliteStore(file, fresh.db, false, target));
+    replaced->fresh_ = true;
+    return said(std::move(replaced),
                 "Key-value store " + where + " is damaged (" + opened.reason + "); moved it to " + target.string() +
                     " and started a fresh store");
 }
@@ -471,6 +502,7 @@ SqliteStore::SqliteStore(fs::path path, sqlite3* db, bool inMemory, fs::path set
 }
 
 SqliteStore::~SqliteStore() {
+    FinishSetUp();
     st_.reset();  // statements before the connection
     Close(db_);
 }
@@ -479,7 +511,10 @@ void SqliteStore::Failed(const std::string& what, const std::string& key) {
     if (failing_) return;
     failing_ = true;
     const std::string reason = db_ ? sqlite3_errmsg(db_) : "the store could not be opened";
-    Log::Error("Key-value store " + path_.string() + ": could not " + what + " \"" + key + "\" (" + reason + ")");
+    const std::string line =
+        "Key-value store " + path_.string() + ": could not " + what + " \"" + key + "\" (" + reason + ")";
+    Log::Error(line);
+    if (onFailure_) onFailure_(line);
 }
 
 SqliteStore::Row SqliteStore::Read(const std::string& key) {
@@ -513,12 +548,35 @@ SqliteStore::Row SqliteStore::Read(const std::string& key) {
 void SqliteStore::Put(const std::string& key, int kind) {
     sqlite3_stmt* stmt = st_->put.get();
     ResetOnExit reset(stmt);
-    if (BindText(stmt, 1, key) != SQLITE_OK || sqlite3_bind_int(stmt, 2, kind) != SQLITE_OK ||
-        sqlite3_step(stmt) != SQLITE_DONE) {
+    if (BindText(stmt, 1, key) != SQLITE_OK || sqlite3_bind_int(stmt, 2, kind) != SQLITE_OK) {
+        Failed(std::string("write the ") + KindName(kind) + " under", key);
+        return;
+    }
+    int rc = sqlite3_step(stmt);
+    for (int retry = 0; (rc & 0xff) == SQLITE_BUSY && retry < BUSY_RETRIES; ++retry) {
+        sqlite3_reset(stmt);  // keeps the bindings
+        rc = sqlite3_step(stmt);
+    }
+    if (rc != SQLITE_DONE) {
         Failed(std::string("write the ") + KindName(kind) + " under", key);
         return;
     }
     Succeeded();
+}
+
+void SqliteStore::BeginSetUp() {
+    if (!fresh_ || inSetUp_ || !db_ || inMemory_) return;
+    fresh_ = false;
+    inSetUp_ = Exec(db_, "BEGIN IMMEDIATE") == SQLITE_OK;
+}
+
+void SqliteStore::FinishSetUp() {
+    if (!inSetUp_) return;
+    inSetUp_ = false;
+    if (Exec(db_, "COMMIT") != SQLITE_OK) {
+        Failed("commit the new store's first values", "every key");
+        if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
+    }
 }
 
 bool SqliteStore::HasKey(const std::string& key) { return Read(key).found; }

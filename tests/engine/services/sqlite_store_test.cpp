@@ -6,7 +6,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <iterator>
 #include <set>
 
@@ -249,14 +251,109 @@ TEST_F(SqliteStoreTest, JournalOfADamagedFileMovesWithIt) {
     EXPECT_EQ(store->GetInt("lvl"), 1);
 }
 
-TEST_F(SqliteStoreTest, EmptyFileIsANewStoreNotDamage) {
+TEST_F(SqliteStoreTest, EmptyFileIsANewStoreSaidInOneLine) {
     WriteBytes(file_, "");
     LogCapture capture;
     auto store = SqliteStore::Open(file_);
-    EXPECT_TRUE(capture.ErrorTexts().empty());
+    // Not damage (nothing to set aside), but every saved value is gone: one line says so.
+    const std::vector<std::string> errors = capture.ErrorTexts();
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(capture.Texts());
+    EXPECT_EQ(errors[0], "Key-value store " + file_.string() +
+                             " was an empty file (0 bytes): no saved values; started a fresh store");
+    EXPECT_EQ(store->OpenProblem(), errors[0]);
     EXPECT_TRUE(store->SetAsidePath().empty());
+    EXPECT_FALSE(store->IsInMemory());
     store->SetInt("a", 1);
     EXPECT_EQ(store->GetInt("a"), 1);
+    store.reset();
+    capture.Clear();
+    EXPECT_EQ(SqliteStore::Open(file_)->GetInt("a"), 1);
+    EXPECT_TRUE(capture.ErrorTexts().empty()) << "a missing file is a new store, without a line";
+}
+
+// A store of the game's few keys, one byte short: the quick check passes it, the key index has
+// lost a row, and a write would have added a second row for the same key.
+TEST_F(SqliteStoreTest, AStoreOneByteShortIsSetAsideNotWrittenTwice) {
+    {
+        auto store = SqliteStore::Open(file_);
+        for (const char* key : {"IsLaunchingFirstTime", "Open", "dummyLvl", "lvl", "Sound", "Music", "Vibration"})
+            store->SetInt(key, 1);
+    }
+    const std::string bytes = ReadBytes(file_);
+    WriteBytes(file_, bytes.substr(0, bytes.size() - 1));
+    ASSERT_EQ(QueryOne(file_, "PRAGMA quick_check"), "ok") << "the damage this test is about";
+    ASSERT_NE(QueryOne(file_, "PRAGMA integrity_check"), "ok");
+    const std::string damaged = ReadBytes(file_);
+
+    LogCapture capture;
+    auto store = SqliteStore::Open(file_);
+    const std::vector<std::string> errors = capture.ErrorTexts();
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(capture.Texts());
+    EXPECT_NE(errors[0].find("is damaged (integrity check failed: "), std::string::npos) << errors[0];
+    ASSERT_FALSE(store->SetAsidePath().empty());
+    EXPECT_EQ(ReadBytes(store->SetAsidePath()), damaged) << "set aside, never written";
+    store->SetInt("Open", 2);
+    store->SetInt("Open", 3);
+    EXPECT_EQ(QueryOne(file_, "SELECT count(*) FROM kv WHERE key = 'Open'"), "1");
+}
+
+TEST_F(SqliteStoreTest, AFreshStoreTakesItsSetUpInOneCommit) {
+    auto store = SqliteStore::Open(file_);
+    store->BeginSetUp();
+    store->SetInt("lvl", 0);
+    store->SetInt("Open", 1);
+    EXPECT_EQ(store->GetInt("Open"), 1) << "the store reads its own set-up";
+    EXPECT_EQ(QueryOne(file_, "SELECT count(*) FROM kv"), "0") << "not committed before the set-up ends";
+    store->FinishSetUp();
+    EXPECT_EQ(QueryOne(file_, "SELECT count(*) FROM kv"), "2");
+    // After the set-up, and on a store that held values, every write is committed at once.
+    store->BeginSetUp();
+    store->SetInt("Open", 2);
+    EXPECT_EQ(QueryOne(file_, "SELECT value FROM kv WHERE key = 'Open'"), "2");
+    store.reset();
+    auto reopened = SqliteStore::Open(file_);
+    reopened->BeginSetUp();
+    reopened->SetInt("lvl", 5);
+    EXPECT_EQ(QueryOne(file_, "SELECT value FROM kv WHERE key = 'lvl'"), "5");
+}
+
+TEST_F(SqliteStoreTest, ASetUpNeverFinishedIsCommittedWhenTheStoreCloses) {
+    {
+        auto store = SqliteStore::Open(file_);
+        store->BeginSetUp();
+        store->SetInt("lvl", 4);
+    }
+    EXPECT_EQ(SqliteStore::Open(file_)->GetInt("lvl"), 4);
+}
+
+// Another program holds the write lock: a write waits, tries again, and is said when it is lost.
+TEST_F(SqliteStoreTest, AWriteWaitsForALockAndSaysWhenItIsLost) {
+    auto store = SqliteStore::Open(file_);
+    std::vector<std::string> said;
+    store->SetFailureListener([&](const std::string& line) { said.push_back(line); });
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // Released after 1.5 s: longer than one busy timeout, within the retries.
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    LogCapture capture;
+    store->SetInt("Open", 7);
+    release.join();
+    EXPECT_TRUE(said.empty()) << ::testing::PrintToString(said);
+    EXPECT_EQ(QueryOne(file_, "SELECT value FROM kv WHERE key = 'Open'"), "7");
+
+    // Held for good: the write is lost, with one line to the listener and to the log.
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    store->SetInt("Open", 8);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("could not write the int under \"Open\""), std::string::npos) << said[0];
+    EXPECT_EQ(capture.ErrorTexts(), said);
+    EXPECT_EQ(store->GetInt("Open"), 7);
 }
 
 TEST_F(SqliteStoreTest, DirectoryThatCannotBeCreatedFallsBackToMemory) {

@@ -21,6 +21,7 @@
 #include "game/ui/swipe_hint_animation.h"
 #include "game/ui/touch_control.h"
 #include "game/ui/tutorial_script.h"
+#include "game/ui/level_fade.h"
 #include "game/ui/undo_button.h"
 
 namespace dangle {
@@ -177,6 +178,7 @@ void RegisterUiManagerTypes() {
     TypeRegistry::Register<TutorialScript>();
     TypeRegistry::Register<TouchControl>();
     TypeRegistry::Register<UndoButton>();
+    TypeRegistry::Register<LevelFade>();
     TypeRegistry::Register<DestroyTrail>();
     TypeRegistry::Register<DisableOutsideFrameObjects>();
     TypeRegistry::Register<LineForLevelDesign>();

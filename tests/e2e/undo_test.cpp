@@ -21,6 +21,8 @@
 #include "game/level/runtime_rope_character_generator.h"
 #include "game/merge/character_view_for_blocks.h"
 #include "game/rope/rope.h"
+#include "game/ui/level_fade.h"
+#include "game/ui/ui_manager.h"
 
 namespace dangle {
 namespace {
@@ -261,6 +263,26 @@ TEST(PlayRecording, APlayWrittenAsAScriptPlaysAgainToTheSameOutcome) {
     EXPECT_EQ(outcome->json["movesUsed"], used);
     EXPECT_EQ(outcome->json["remainingCharacters"], left);
     fs::remove(file);
+}
+
+// A new level comes in under a cover that fades from opaque to clear in 0.3 s; the first level of
+// a run is not faded in.
+TEST(LevelFade, CoversTheNewLevelAndClearsWithinAThirdOfASecond) {
+    Play play(LEVEL, "fade");
+    LevelFade* fade = UIManager::Instance()->Object().FindInTree<LevelFade>(true);
+    ASSERT_TRUE(fade);
+    UiImage* cover = fade->cover.Get();
+    ASSERT_TRUE(cover);
+    play.StepFrames(2);
+    EXPECT_FALSE(cover->Object().ActiveInTree()) << "the first level is shown at once";
+    play.Session().Manager()->RestartLevel();
+    play.StepFrames(1);
+    EXPECT_TRUE(cover->Object().ActiveInTree());
+    EXPECT_FLOAT_EQ(cover->color.a, 1.0f) << "the new level starts covered";
+    play.StepFrames(9);  // 0.15 s
+    EXPECT_NEAR(cover->color.a, 0.5f, 0.06f);
+    play.StepFrames(12);  // 0.35 s
+    EXPECT_FALSE(cover->Object().ActiveInTree()) << "clear after 0.3 s";
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 
 #include "engine/input/pointer_input.h"
 #include "engine/physics3d/collider_3d.h"
+#include "engine/render/trail_renderer.h"
 #include "engine/scene/scene.h"
 #include "engine/services/log.h"
+#include "engine/ui/ui_event_system.h"
 #include "game/input/rope_cutting_input_manager.h"
+#include "game/level/level_input_switch.h"
 #include "game/ui/sound_manager.h"
 
 namespace dangle {
@@ -39,6 +42,36 @@ void TouchControl::OnFirstFrame() {
     input->onTapUp = [self] {
         if (TouchControl* t = self.Get()) t->OnTapUp();
     };
+}
+
+void TouchControl::ShowBlockedSwipes(Scene& scene, bool show) {
+    for (TouchControl* t : scene.FindAll<TouchControl>()) t->showBlockedSwipes = show;
+}
+
+void TouchControl::OnFrame() {
+    if (!showBlockedSwipes && !blockedSwipe_) return;
+    Scene& scene = *GetScene();
+    const PointerInput* pointer = scene.GetSystem<PointerInput>();
+    if (!pointer) return;
+    if (blockedSwipe_) {
+        if (pointer->Held() && !pointer->WentUp()) {
+            FollowPointer();
+        } else {
+            blockedSwipe_ = false;
+            OnTapUp();
+        }
+        return;
+    }
+    const LevelInputSwitch* input = LevelInputSwitch::Instance();
+    const bool cuttingOff = !input || !input->IsInputEnable();
+    if (!cuttingOff || !pointer->WentDown() || UiEventSystem::IsPointerOverUi(scene)) return;
+    OnTapDown();
+    if (SceneObject* copy = trailClone.Get())
+        for (TrailRenderer* r : copy->FindAllInTree<TrailRenderer>(true)) {
+            r->startColor.a *= BLOCKED_TRAIL_OPACITY;
+            r->endColor.a *= BLOCKED_TRAIL_OPACITY;
+        }
+    blockedSwipe_ = true;
 }
 
 void TouchControl::FollowPointer() {

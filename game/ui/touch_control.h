@@ -16,6 +16,10 @@
 //
 // The marker's own children are taken for leftover trail copies: the marker carries none of its
 // own.
+//
+// While `showBlockedSwipes` is on (the tutorial's pause sets it) a swipe that the rope input does
+// not take, because cutting is off, still draws its trail, at BLOCKED_TRAIL_OPACITY and silent: a
+// sign that the game sees the finger but cuts nothing for now.
 #include <glm/glm.hpp>
 
 #include "engine/reflect/type_info.h"
@@ -31,6 +35,7 @@ class TouchControl : public Component {
 public:
     static constexpr float SWIPE_SOUND_MIN_SQUARED = 0.05f;
     static constexpr const char* EXTRA_TRAIL_REMOVED = "Extra trail removed";
+    static constexpr float BLOCKED_TRAIL_OPACITY = 0.3f;
 
     // A plane: the points p with dot(normal, p) + distance = 0.
     struct Plane {
@@ -49,6 +54,7 @@ public:
     Handle<Camera> _camera;
     Handle<SceneObject> trail;   // template of the trail copied at every press
     Handle<SceneObject> trailClone;
+    bool showBlockedSwipes = false;
 
     void OnTapDown();
     void OnTapDrag();
@@ -56,8 +62,12 @@ public:
 
     const Plane& DraggingPlane() const { return daggingPlane; }
 
+    // Sets showBlockedSwipes on every swipe trail of the scene.
+    static void ShowBlockedSwipes(Scene& scene, bool show);
+
 protected:
     void OnFirstFrame() override;
+    void OnFrame() override;
 
 private:
     // Moves the marker to where the ray through the pointer meets the dragging plane.
@@ -66,6 +76,7 @@ private:
 
     glm::vec3 previousPos{0.0f};
     Plane daggingPlane;
+    bool blockedSwipe_ = false;  // a swipe drawn while cutting is off is under way
 };
 
 // Removes its object 0.7 s of game time after DestaroyCall is started on it (no game code starts

@@ -4,6 +4,7 @@
 #include "engine/tween/tween_manager.h"
 #include "game/input/rope_cutting_input_manager.h"
 #include "game/level/level_view.h"
+#include "game/ui/touch_control.h"
 #include "game/ui/ui_manager.h"
 
 namespace dangle {
@@ -49,6 +50,7 @@ void TutorialScript::OnFirstRopeCut() {
         ShowHint(ui->tutorialObject1, true);
     }
     phase_ = Phase::InputBlocked;
+    if (Scene* scene = GetScene()) TouchControl::ShowBlockedSwipes(*scene, true);
     if (Scene* scene = GetScene()) {
         Handle<TutorialScript> self(this);
         hideCall_ = scene->System<TweenManager>().DelayedCall(
@@ -64,6 +66,7 @@ void TutorialScript::HideTutorial() {
     Unsubscribe();
     hideCall_.Kill();
     SetInput(true);
+    if (Scene* scene = GetScene()) TouchControl::ShowBlockedSwipes(*scene, false);
     if (UIManager* ui = UIManager::Instance()) {
         ShowHint(ui->tutorialObject1, false);
         ShowHint(ui->tutorialObject0, false);
@@ -75,6 +78,7 @@ void TutorialScript::OnDestroy() {
     Unsubscribe();
     if (phase_ != Phase::InputBlocked) return;
     hideCall_.Kill();
+    if (Scene* scene = GetScene()) TouchControl::ShowBlockedSwipes(*scene, false);
     if (UIManager* ui = UIManager::Instance()) {
         ShowHint(ui->tutorialObject1, false);
         ShowHint(ui->tutorialObject0, false);

@@ -21,7 +21,9 @@
 #include "game/level/runtime_rope_character_generator.h"
 #include "game/merge/character_view_for_blocks.h"
 #include "game/rope/rope.h"
+#include "engine/render/trail_renderer.h"
 #include "game/ui/level_fade.h"
+#include "game/ui/touch_control.h"
 #include "game/ui/ui_manager.h"
 
 namespace dangle {
@@ -283,6 +285,40 @@ TEST(LevelFade, CoversTheNewLevelAndClearsWithinAThirdOfASecond) {
     EXPECT_NEAR(cover->color.a, 0.5f, 0.06f);
     play.StepFrames(12);  // 0.35 s
     EXPECT_FALSE(cover->Object().ActiveInTree()) << "clear after 0.3 s";
+}
+
+// While the tutorial holds input back after the first cut, a swipe draws its trail faintly and cuts
+// nothing; once input is back, a swipe cuts and its trail is drawn in full.
+TEST(TutorialPause, ABlockedSwipeDrawsAFaintTrailAndCutsNothing) {
+    Play play(0, "tutorial-pause");
+    auto opacities = [] {
+        std::vector<float> out;
+        for (TouchControl* t : Scene::Current()->FindAll<TouchControl>())
+            for (TrailRenderer* r : t->Object().FindAllInTree<TrailRenderer>(true)) out.push_back(r->startColor.a);
+        return out;
+    };
+    play.Until(1.0);
+    play.Cut("Rope 0");
+    play.Until(1.5);
+    const int moves = play.Level().remainingMoves;
+    ASSERT_EQ(moves, play.Level().totalMoves - 1);
+    const size_t before = opacities().size();
+    play.Cut("Rope 1");
+    play.Until(1.55);  // the finger is down
+    play.Until(1.75);
+    EXPECT_EQ(play.Level().remainingMoves, moves) << "nothing is cut while the tutorial holds input";
+    const std::vector<float> blocked = opacities();
+    ASSERT_EQ(blocked.size(), before + 1) << "the blocked swipe draws a trail";
+    EXPECT_NEAR(blocked.back(), 0.9f * TouchControl::BLOCKED_TRAIL_OPACITY, 1e-4) << "faintly";
+
+    play.Until(7.0);  // the tutorial gives input back 5 s after the first cut
+    play.Cut("Rope 1");
+    play.Until(7.05);  // the finger is down
+    const std::vector<float> free = opacities();
+    ASSERT_FALSE(free.empty());
+    EXPECT_NEAR(free.back(), 0.9f, 1e-4) << "a swipe that cuts draws its trail in full";
+    play.Until(7.5);
+    EXPECT_EQ(play.Level().remainingMoves, moves - 1);
 }
 
 }  // namespace

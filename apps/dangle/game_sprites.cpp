@@ -162,6 +162,35 @@ float Lock(glm::vec2 p) {
     return std::min({body, shackle, legs});
 }
 
+// The button icons keep to the upper two thirds: the button's word stands below them.
+float RetryArrow(glm::vec2 p) {
+    const glm::vec2 c(0.5f, 0.37f);
+    float d = Arc(p, c, 0.18f, -150.0f, 110.0f, 0.07f);
+    const float a = glm::radians(110.0f);
+    const glm::vec2 tip = c + 0.18f * glm::vec2(std::cos(a), -std::sin(a));
+    d = std::min(d, Convex(p, {tip + glm::vec2(-0.13f, 0.0f), tip + glm::vec2(0.05f, -0.11f), tip + glm::vec2(0.05f, 0.11f)}));
+    return d;
+}
+
+float UndoArrow(glm::vec2 p) {
+    float d = Arc(p, {0.56f, 0.42f}, 0.17f, -90.0f, 90.0f, 0.07f);
+    d = std::min(d, Segment(p, {0.56f, 0.25f}, {0.36f, 0.25f}, 0.035f));
+    d = std::min(d, Segment(p, {0.56f, 0.59f}, {0.40f, 0.59f}, 0.035f));
+    d = std::min(d, Convex(p, {{0.20f, 0.25f}, {0.38f, 0.13f}, {0.38f, 0.37f}}));
+    return d;
+}
+
+float Gear(glm::vec2 p) {
+    const glm::vec2 c(0.5f, 0.37f);
+    float d = Circle(p, c, 0.17f);
+    for (int k = 0; k < 8; ++k) {
+        const float a = glm::radians(45.0f * static_cast<float>(k));
+        const glm::vec2 dir(std::cos(a), std::sin(a));
+        d = std::min(d, Segment(p, c + dir * 0.15f, c + dir * 0.25f, 0.045f));
+    }
+    return std::max(d, -Circle(p, c, 0.075f));
+}
+
 Image Draw(const std::string& name, int size) {
     Painter paint(size);
     auto slashOver = [&](const Sdf& icon) {
@@ -204,6 +233,12 @@ Image Draw(const std::string& name, int size) {
         };
         paint.Fill([&](glm::vec2 p) { return cross(p) - 0.04f; }, Color(0.12f, 0.13f, 0.18f, 0.8f));
         paint.Fill(cross, WHITE);
+    } else if (name == "icon_retry") {
+        paint.Fill(RetryArrow, WHITE);
+    } else if (name == "icon_undo") {
+        paint.Fill(UndoArrow, WHITE);
+    } else if (name == "icon_settings") {
+        paint.Fill(Gear, WHITE);
     } else if (name == "map_node") {
         // The round plate is the picture: a white rim inside its edge.
         paint.Fill([](glm::vec2 p) { return std::abs(Circle(p, {0.5f, 0.5f}, 0.43f)) - 0.022f; }, WHITE);
@@ -221,7 +256,8 @@ Image Draw(const std::string& name, int size) {
 const std::vector<std::string>& GameSpriteNames() {
     static const std::vector<std::string> names{"icon_sound_on",  "icon_sound_off",   "icon_music_on", "icon_music_off",
                                                 "icon_vibrate_on", "icon_vibrate_off", "icon_hand",
-                                                "star",          "icon_lock",        "map_node",      "icon_no"};
+                                                "star",          "icon_lock",        "map_node",      "icon_no",
+                                                "icon_retry",    "icon_undo",        "icon_settings"};
     return names;
 }
 

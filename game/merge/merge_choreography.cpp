@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "engine/audio/sound_effects.h"
+#include "engine/physics2d/collider2d.h"
 #include "engine/routine/routine.h"
 #include "engine/scene/scene.h"
 #include "engine/services/log.h"
@@ -28,6 +29,25 @@ TweenManager& TweensOf(const Component& c) { return c.GetScene()->System<TweenMa
 const SceneObject* LevelObjectOrNull() {
     MergeAreaHost* level = MergeAreaHost::Instance();
     return level ? &level->LevelObject() : nullptr;
+}
+
+// The largest part of the slots' spacing that a character standing in the row may span: it fits
+// its slot pad and leaves its neighbours room (levels framed close make hanging characters larger
+// than the row's pads).
+constexpr float ROW_FIT = 0.9f;
+
+// Scales a converted character down, when it is wider than its slot allows; never up.
+void FitToSlot(SceneObject& holder, const MergeAreaHost* level) {
+    const GameLogic* logic = level ? level->GetGameLogic() : nullptr;
+    if (!logic || logic->blocks.size() < 2) return;
+    const Blocks* a = logic->blocks[0].Get();
+    const Blocks* b = logic->blocks[1].Get();
+    if (!a || !b) return;
+    const float pitch = glm::length(glm::vec2(b->GetTransform().Position() - a->GetTransform().Position()));
+    const Collider2D* collider = holder.Get<Collider2D>();
+    const float width = 2.0f * (collider ? collider->radius : 0.6f) * holder.GetTransform().LossyScale().x;
+    if (pitch <= 0.0f || width <= ROW_FIT * pitch) return;
+    holder.GetTransform().SetLocalScale(holder.GetTransform().LocalScale() * (ROW_FIT * pitch / width));
 }
 
 }  // namespace
@@ -50,6 +70,7 @@ CharacterViewForBlocks* GameLogic::GetCharacterViewForBlocks(CharacterColorView&
     Transform& t = holder->GetTransform();
     t.SetLocalPosition({t.LocalPosition().x, -1.0f, 0.0f});
     t.SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    FitToSlot(*holder, level);
 
     auto* view = holder->Add<CharacterViewForBlocks>();
     // The model that is shown: while a reveal in the air is under way the holder carries both the

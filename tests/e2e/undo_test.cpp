@@ -321,5 +321,25 @@ TEST(TutorialPause, ABlockedSwipeDrawsAFaintTrailAndCutsNothing) {
     EXPECT_EQ(play.Level().remainingMoves, moves - 1);
 }
 
+// A character standing in the row is no wider than 90 % of the slots' spacing, however large the
+// level's framing makes it while it hangs.
+TEST(RowLook, ACharacterInTheRowFitsItsSlotPad) {
+    Play play(LEVEL, "row");
+    play.Until(1.0);
+    play.Cut("Side");
+    play.Until(4.0);
+    LevelView& level = play.Level();
+    ASSERT_GE(level.blocksArray.size(), 2u);
+    const float pitch = glm::length(glm::vec2(level.blocksArray[1]->GetTransform().Position() -
+                                              level.blocksArray[0]->GetTransform().Position()));
+    const auto row = level.Object().FindAllInTree<CharacterViewForBlocks>(false);
+    ASSERT_FALSE(row.empty());
+    for (const CharacterViewForBlocks* c : row) {
+        const float width = 2.0f * 0.6f * c->GetTransform().LossyScale().x;
+        EXPECT_LE(width, 0.9f * pitch + 1e-4f) << c->Object().Name();
+        EXPECT_GT(width, 0.8f * pitch) << c->Object().Name() << " is not shrunk more than needed";
+    }
+}
+
 }  // namespace
 }  // namespace dangle

@@ -31,6 +31,7 @@ TEST_F(MergeChoreography, FirstCharacterWalksHalfASecondIntoSlotZero) {
     EXPECT_EQ(slots[0]->temp, slots[0]->blockPressed);
     EXPECT_EQ(slots[1]->temp, slots[1]->blockNotPressed);
     EXPECT_EQ(StateOf(c), "Run");
+    EXPECT_FLOAT_EQ(c->animator->speed, 1.0f) << "the walk plays at speed 1";
     const glm::vec3 facing = c->GetTransform().Forward();
     EXPECT_NEAR(facing.x, 1.0f, 1e-4) << "faces along (c.x - target.x, 0, c.z + 8.87)";
 

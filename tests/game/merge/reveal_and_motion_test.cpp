@@ -215,6 +215,29 @@ TEST_F(HiddenReveal, CharacterMergedDuringItsRevealIsNotPlacedAgainAndLeavesNoDe
     EXPECT_TRUE(level->gameOvers.empty());
 }
 
+// The queue's first character (x) walks to a merge it decided on, but the revealed red one placed
+// again ahead of it arrives first and merges every red, x among them. x leaves the queue at once:
+// the next character to land is served, not held up behind a character that no longer plays.
+TEST_F(HiddenReveal, QueuedCharacterMergedByAnotherArrivalLeavesTheQueue) {
+    Settle("RR");
+    const double t = Now() + FRAME;
+    CharacterViewForBlocks* h = MakeCharacter('r');
+    CharacterViewForBlocks* x = MakeCharacter('R');
+    CharacterViewForBlocks* y = MakeCharacter('B');
+    LandAt(t, h);        // appended, revealed from t + 0.5, placed again at t + 1.0, arrives at t + 1.5
+    LandAt(t + 1.1, x);  // decides to merge the four reds; would arrive at t + 1.6
+    RunUntil(t + 1.5);
+    ASSERT_EQ(level->merged.size(), 4u) << "h's arrival merges R R h and the walking x";
+    EXPECT_TRUE(logic().charactersInQueue.empty());
+    LandAt(t + 2.0, y);
+    RunUntil(t + 3.0);
+    EXPECT_EQ(logs.Count("Process Character : Character B4"), 1) << "served";
+    EXPECT_EQ(RowInitials(), "B");
+    EXPECT_EQ(level->merged.size(), 4u) << "x is reported once";
+    EXPECT_FALSE(tweens().IsTweening(y->Object()));
+    (void)x;
+}
+
 // A character destroyed while it stands in the row leaves it at once: the next decision and the
 // merge test see only the live ones.
 TEST_F(HiddenReveal, MergeTestsCountOnlyLiveCharacters) {

@@ -1,6 +1,7 @@
 #include "game/ui/undo_booster.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "engine/audio/null_audio_backend.h"
@@ -138,6 +139,7 @@ UndoBooster::State UndoBooster::Undo() {
     auto& replay = static_cast<ScriptedPointerSource&>(*pointer.SetSource(std::make_unique<ScriptedPointerSource>()));
     recorder.SetReplaying(true);
     double replayed = 0.0;
+    const auto started = std::chrono::steady_clock::now();
     {
         Quiet quiet(scene_);
         manager.RebuildLevel();
@@ -158,7 +160,9 @@ UndoBooster::State UndoBooster::Undo() {
     manager.startTime = startTime + replayed;
     recorder.LogUndo();
     Service<DesignEventClient>::Get().Event(EVENT_PREFIX + name);
-    Log::Info("Undo: " + name + " back to " + std::to_string(until) + " frames, " + std::to_string(Left()) + " left");
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    Log::Info("Undo: " + name + " back to " + std::to_string(until) + " frames (stepped again in " +
+              std::to_string(static_cast<int>(ms)) + " ms), " + std::to_string(Left()) + " left");
     return State::Ready;
 }
 

@@ -18,7 +18,7 @@
 #include <chrono>
 #include <fstream>
 
-#include "apps/dangle-play/game_session.h"
+#include "game/session/game_session.h"
 #include "apps/dangle-play/play_runner.h"
 #include "engine/scene/layers.h"
 #include "engine/services/log.h"
@@ -100,7 +100,8 @@ void BM_Cut(benchmark::State& state) {
     for (auto _ : state) {
         char dir[] = "/tmp/dangle-bench-XXXXXX";
         so.dataDir = ::mkdtemp(dir);
-        auto session = GameSession::Create(so, problem);
+        GameContent content(DANGLE_CONTENT_DIR);  // a fresh library per session, as a program run has
+        auto session = GameSession::Create(content, so, problem);
         if (!session) {
             state.SkipWithError(problem.c_str());
             return;
@@ -139,7 +140,8 @@ void BM_CutsInPlay(benchmark::State& state) {
     for (auto _ : state) {
         char dir[] = "/tmp/dangle-bench-XXXXXX";
         so.dataDir = ::mkdtemp(dir);
-        auto session = GameSession::Create(so, problem);
+        GameContent content(DANGLE_CONTENT_DIR);  // a fresh library per session, as a program run has
+        auto session = GameSession::Create(content, so, problem);
         session->Driver().Step(2);
         LevelView* level = session->Level();
         const int layer = Layers::NameToLayer("Broken Rope");

@@ -1,1 +1,1 @@
-set(BENCH_LIBS_rope_step game_rope engine_content engine_time)
+set(BENCH_LIBS_rope_step game_rope game_session engine_content engine_time)

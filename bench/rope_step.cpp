@@ -36,6 +36,7 @@
 #include "engine/time/frame_loop.h"
 #include "game/rope/rope.h"
 #include "game/rope/rope_types.h"
+#include "game/session/game_content.h"
 
 namespace dangle {
 namespace {
@@ -64,7 +65,7 @@ struct Content {
         Log::SetConsoleEnabled(false);
         library.ApplyLayers();
         RegisterRopeTypes();
-        Physics2DSettings::LoadGlobal(library);
+        ReadPhysics2DSettings(library, Physics2DSettings::Global());
         Physics2DSettings::Global().allowSleeping = false;
         segment = library.LoadTemplate("templates/rope_segment.json");
         if (auto s = library.LoadAsset<DefaultRopeSettings>("assets/default_rope_settings.json")) settings = *s;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/dangle-play/game_session.h"
+#include "game/session/game_session.h"
 #include "engine/input/pointer_input.h"
 #include "engine/services/log.h"
 #include "game/rope/rope.h"
@@ -63,12 +63,12 @@ void PlanCut(GameSession& session, Rope& rope, double start) {
 
 void Play(const std::string& level) {
     GameSession::Options options;
-    options.contentRoot = g_root;
     options.dataDir = g_data;
     options.levels = {level};
     options.startIndex = 0;
     std::string problem;
-    std::unique_ptr<GameSession> session = GameSession::Create(options, problem);
+    GameContent content(g_root);
+    std::unique_ptr<GameSession> session = GameSession::Create(content, options, problem);
     if (!session) return;  // a level with problems: named, not played
     Scene& scene = session->GetScene();
     session->Driver().Step(1);

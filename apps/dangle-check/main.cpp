@@ -7,30 +7,27 @@
 #include <exception>
 #include <iostream>
 
-#include "engine/content/content_library.h"
-#include "engine/scene/layers.h"
 #include "engine/services/log.h"
 #include "game/design/layout_check.h"
 #include "game/level/level_check.h"
 #include "game/level/level_index.h"
-#include "game/level/level_types.h"
-#include "game/ui/tutorial_script.h"
+#include "game/session/game_content.h"
+#include "game/session/game_types.h"
 
 namespace {
 
 using namespace dangle;
 
 int Check(const std::vector<std::string>& files, const std::filesystem::path& root) {
-    RegisterLevelTypes();
-    TypeRegistry::Register<TutorialScript>();
-    ContentLibrary library(root);
-    Layers::Reset();
-    library.ApplyLayers();
+    RegisterGameTypes();
+    GameContent content(root);
+    ContentLibrary& library = content.Library();
+    content.ApplyLayers();
     std::vector<std::string> lines;
     std::vector<std::string> levels;
     if (files.empty()) {
         std::string problem;
-        if (auto index = LevelIndex::Load(library, problem)) {
+        if (const LevelIndex* index = content.Index(problem)) {
             for (const auto& p : LevelCheck::CheckIndex(index->levels.size(), LevelIndex::PATH)) lines.push_back(p.ToString());
             levels = index->levels;
         } else {

@@ -13,14 +13,15 @@
 #include <ostream>
 #include <set>
 
-#include "apps/dangle-play/game_session.h"
-#include "apps/dangle-play/play_script.h"
 #include "engine/input/pointer_input.h"
 #include "engine/services/log.h"
 #include "game/level/level_trace.h"
 #include "game/level/play_record.h"
 #include "game/merge/character_view_for_blocks.h"
 #include "game/rope/rope_segment_view.h"
+#include "game/session/game_session.h"
+#include "game/session/log_sinks.h"
+#include "game/session/play_script.h"
 
 namespace dangle {
 namespace fs = std::filesystem;
@@ -54,16 +55,6 @@ public:
 
 private:
     fs::path path_;
-};
-
-// Writes the game's log on a stream.
-class StreamLog : public LogSink {
-public:
-    explicit StreamLog(std::ostream& out) : out_(out) {}
-    void Write(const LogLine& line) override { out_ << Log::Format(line) << "\n"; }
-
-private:
-    std::ostream& out_;
 };
 
 // The two joint points of the segment a cut aims at: the middle one, or the one at `along`.
@@ -306,11 +297,10 @@ std::optional<PlayOutcome> RunPlay(const PlayOptions& o, std::string& problem) {
         return std::nullopt;
     }
 
-    ContentLibrary library(o.contentRoot);
+    GameContent content(o.contentRoot);
     std::string indexProblem;
-    std::optional<LevelIndex> index = LevelIndex::Load(library, indexProblem);
+    const LevelIndex* index = content.Index(indexProblem);
     GameSession::Options so;
-    so.contentRoot = o.contentRoot;
     so.seed = o.seed;
     std::string file;
     if (AllDigits(o.level)) {
@@ -364,7 +354,7 @@ std::optional<PlayOutcome> RunPlay(const PlayOptions& o, std::string& problem) {
         ~TraceOff() { LevelTrace::SetSink(nullptr); }
     } traceOff;
 
-    std::unique_ptr<GameSession> session = GameSession::Create(so, problem);
+    std::unique_ptr<GameSession> session = GameSession::Create(content, so, problem);
     if (!session) return std::nullopt;
     std::vector<std::string> storeFailures;  // writes that failed during the run, said at its end
     if (auto* sqlite = dynamic_cast<SqliteStore*>(&session->Store()))
@@ -440,11 +430,11 @@ int PlayMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
     if (!content.empty()) o.contentRoot = content;
 
     Log::SetConsoleEnabled(false);
-    StreamLog streamLog(err);
-    if (o.verbose) Log::AddSink(&streamLog);
+    StreamLogSink streamLog(err);
+    auto verbose = std::make_unique<ScopedLogSink>(&streamLog, o.verbose);
     std::string problem;
     std::optional<PlayOutcome> outcome = RunPlay(o, problem);
-    if (o.verbose) Log::RemoveSink(&streamLog);
+    verbose.reset();
     if (!outcome) {
         err << "dangle-play: " << problem << "\n";
         return 2;

@@ -26,7 +26,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "apps/dangle-play/play_script.h"
+#include "game/session/play_script.h"
 
 namespace dangle {
 

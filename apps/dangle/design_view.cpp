@@ -22,6 +22,7 @@
 #include "game/graph/path_finding.h"
 #include "game/level/fixed_point_view.h"
 #include "game/level/level_index.h"
+#include "game/session/game_content.h"
 #include "game/merge/character_color_view.h"
 #include "game/rope/chain.h"
 #include "game/rope/rope.h"
@@ -145,14 +146,14 @@ std::string DesignView::Title() const {
 
 int RunDesignView(const GameOptions& o, std::ostream& out, std::ostream& err) {
     RegisterGameContent();
-    ContentLibrary library(o.contentRoot);
-    Layers::Reset();
-    library.ApplyLayers();
+    GameContent content(o.contentRoot);
+    ContentLibrary& library = content.Library();
+    content.ApplyLayers();
     std::string problem;
     std::string file;
     const std::string& given = *o.viewLevel;
     if (AllDigits(given)) {
-        std::optional<LevelIndex> index = LevelIndex::Load(library, problem);
+        const LevelIndex* index = content.Index(problem);
         if (!index) {
             err << "dangle: " << problem << "\n";
             return GameOptions::EXIT_BAD_INPUT;

@@ -10,7 +10,6 @@
 #include "apps/dangle/design_view.h"
 #include "apps/dangle/game_look.h"
 #include "apps/dangle/game_sprites.h"
-#include "apps/dangle/script_player.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/synth.h"
 #include "engine/input/pointer_input.h"
@@ -21,14 +20,12 @@
 #include "engine/services/app_info.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_event_system.h"
-#include "game/input/rope_cutting_input_manager.h"
 #include "game/level/level_index.h"
-#include "game/level/level_types.h"
 #include "game/level/play_record.h"
-#include "game/ui/feedback_types.h"
-#include "game/ui/level_feedback_bridge.h"
+#include "game/session/game_types.h"
+#include "game/session/log_sinks.h"
+#include "game/session/script_player.h"
 #include "game/ui/sound_manager.h"
-#include "game/ui/tutorial_script.h"
 #include "game/ui/ui_manager.h"
 
 namespace dangle {
@@ -38,40 +35,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The game's log on a stream (--verbose), or in a file of the data directory.
-class StreamLog : public LogSink {
-public:
-    explicit StreamLog(std::ostream& out) : out_(out) {}
-    void Write(const LogLine& line) override { out_ << Log::Format(line) << "\n"; }
-
-private:
-    std::ostream& out_;
-};
-
-class FileLog : public LogSink {
-public:
-    explicit FileLog(const fs::path& file) : out_(file, std::ios::trunc) {}
-    bool IsOpen() const { return out_.is_open(); }
-    void Write(const LogLine& line) override {
-        out_ << Log::Format(line) << "\n";
-        if (line.level == LogLevel::Error) out_.flush();
-    }
-
-private:
-    std::ofstream out_;
-};
-
 }  // namespace
 
 void RegisterGameContent() {
-    RegisterLevelTypes();
-    RegisterFeedbackTypes();
-    RegisterUiManagerTypes();
-    RegisterInputTypes();
-    TypeRegistry::Register<TutorialScript>();
-    RegisterCameraTypes();
-    RegisterAudioTypes();
-    RegisterUiTypes();
+    RegisterGameTypes();
     RegisterGameSprites();
 }
 
@@ -86,15 +53,14 @@ GameRun::~GameRun() = default;
 std::unique_ptr<GameRun> GameRun::Create(const GameOptions& o, std::string& problem) {
     std::unique_ptr<GameRun> run(new GameRun());
     RegisterGameContent();
-    ContentLibrary library(o.contentRoot);
-    std::optional<LevelIndex> index = LevelIndex::Load(library, problem);
+    run->content_ = std::make_unique<GameContent>(o.contentRoot);
+    const LevelIndex* index = run->content_->Index(problem);
     if (!index) return nullptr;
     if (index->levels.empty()) {
         problem = std::string(LevelIndex::PATH) + ": /levels: lists no level";
         return nullptr;
     }
     GameSession::Options so;
-    so.contentRoot = o.contentRoot;
     so.levels = index->levels;
     so.seed = o.seed.value_or(0);
     so.mechanicHints = true;
@@ -115,7 +81,7 @@ std::unique_ptr<GameRun> GameRun::Create(const GameOptions& o, std::string& prob
         script = PlayScript::Load(*o.script, problem);
         if (!script) return nullptr;
     }
-    run->session_ = GameSession::Create(so, problem);
+    run->session_ = GameSession::Create(*run->content_, so, problem);
     if (!run->session_) return nullptr;
     if (o.record) {
         PlayRecorder& recorder = run->session_->GetScene().System<PlayRecorder>();
@@ -237,24 +203,16 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
 
     // The log goes to dangle.log in the data directory (and with --verbose to the error stream).
     Log::SetConsoleEnabled(false);
-    StreamLog streamLog(err);
-    std::unique_ptr<FileLog> fileLog;
-    if (verbose) Log::AddSink(&streamLog);
+    StreamLogSink streamLog(err);
+    ScopedLogSink verboseOn(&streamLog, verbose);
+    std::unique_ptr<FileLogSink> fileLog;
     if (!o.viewLevel) {
         const fs::path dir = o.dataDir ? *o.dataDir : DefaultDataDirectory();
         std::error_code ec;
         fs::create_directories(dir, ec);
-        fileLog = std::make_unique<FileLog>(dir / GameOptions::LOG_FILE);
-        if (fileLog->IsOpen()) Log::AddSink(fileLog.get());
+        fileLog = std::make_unique<FileLogSink>(dir / GameOptions::LOG_FILE);
     }
-    struct SinksOff {
-        StreamLog& stream;
-        FileLog* file;
-        ~SinksOff() {
-            Log::RemoveSink(&stream);
-            if (file) Log::RemoveSink(file);
-        }
-    } sinksOff{streamLog, fileLog.get()};
+    ScopedLogSink fileOn(fileLog.get(), fileLog && fileLog->IsOpen());
 
     if (o.viewLevel) return RunDesignView(o, out, err);
 

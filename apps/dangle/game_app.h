@@ -22,7 +22,7 @@
 #include <optional>
 #include <string>
 
-#include "apps/dangle-play/game_session.h"
+#include "game/session/game_session.h"
 #include "engine/platform/app_window.h"
 
 namespace dangle {
@@ -75,6 +75,7 @@ public:
 private:
     GameRun() = default;
     struct Script;
+    std::unique_ptr<GameContent> content_;  // the run's content, outliving the session
     std::unique_ptr<GameSession> session_;
     std::unique_ptr<Script> script_;
     std::filesystem::path dataDir_;

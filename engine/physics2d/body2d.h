@@ -79,6 +79,7 @@ private:
     float baseCos_ = 1.0f, baseSin_ = 0.0f;
     bool baseIsTurnAboutZ_ = true;  // the base rotation has no tilt out of the x-y plane
     int depth_ = 0;
+    bool hasBodyBelow_ = false;  // another body of the world hangs somewhere below this one
     const SceneObject* parent_ = nullptr;  // the parent the depth was counted under
     glm::vec3 lossyScale_{1.0f};  // the object's world scale as of the last sync
     // Values given to Box2D.

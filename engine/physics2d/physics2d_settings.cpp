@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/reflect/type_info.h"
+
 namespace dangle {
 
 void Physics2DSettings::SetCollision(int layerA, int layerB, bool collide) {
@@ -102,16 +104,6 @@ bool Physics2DSettings::Read(const nlohmann::json& s, std::vector<std::pair<std:
 Physics2DSettings& Physics2DSettings::Global() {
     static Physics2DSettings settings;
     return settings;
-}
-
-bool Physics2DSettings::LoadGlobal(ContentLibrary& library, std::vector<ContentError>* errors) {
-    const nlohmann::json& s = library.Settings();
-    if (!s.is_object() || !s.contains("physics2d")) return true;
-    std::vector<std::pair<std::string, std::string>> problems;
-    const bool ok = Global().Read(s["physics2d"], problems);
-    if (errors)
-        for (auto& [p, what] : problems) errors->push_back(ContentError{"settings.json", p, what});
-    return ok;
 }
 
 }  // namespace dangle

@@ -12,6 +12,8 @@
 //   }
 //
 // Every pair of layers collides unless `ignoreCollisions` lists it; "*" stands for every layer.
+// The game's session reads the section (game/session/game_content.h) and hands the values to the
+// scene's world; the named layers must be defined before the section is read.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -20,7 +22,6 @@
 #include <glm/glm.hpp>
 #include <nlohmann/json_fwd.hpp>
 
-#include "engine/content/content_library.h"
 #include "engine/scene/layers.h"
 
 namespace dangle {
@@ -47,12 +48,9 @@ struct Physics2DSettings {
     bool Read(const nlohmann::json& section, std::vector<std::pair<std::string, std::string>>& problems,
               const std::string& pointer = "/physics2d");
 
-    // The values new worlds start from (process-wide, like the named layers).
+    // The values of worlds that are made on first use, without settings handed to them (tests and
+    // demonstrations; a program's session hands its world the content's settings).
     static Physics2DSettings& Global();
-    // Reads the "physics2d" section of the library's settings.json into Global(). The named layers
-    // must be defined first (ContentLibrary::ApplyLayers). Problems name "settings.json", the pointer
-    // and the problem. A missing section keeps the defaults.
-    static bool LoadGlobal(ContentLibrary& library, std::vector<ContentError>* errors = nullptr);
 };
 
 }  // namespace dangle

@@ -1,6 +1,7 @@
 #include "engine/physics2d/physics2d_world.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -45,6 +46,13 @@ void PrefetchAhead(const std::vector<T*>& list, size_t i) {
         const char* o = reinterpret_cast<const char*>(&list[i + 4]->Object());
         for (size_t line = 0; line < sizeof(SceneObject); line += 64) __builtin_prefetch(o + line);
     }
+}
+
+// The whole of a physics component (its fields and what was given to Box2D of them).
+template <class T>
+void PrefetchComponent(const T* c) {
+    const char* p = reinterpret_cast<const char*>(c);
+    for (size_t line = 0; line < sizeof(T); line += 64) __builtin_prefetch(p + line);
 }
 
 int Depth(const SceneObject& o) {
@@ -145,7 +153,9 @@ private:
     Physics2DWorld& w_;
 };
 
-Physics2DWorld::Physics2DWorld(Scene& scene) : scene_(scene), settings_(Physics2DSettings::Global()) {
+Physics2DWorld::Physics2DWorld(Scene& scene) : Physics2DWorld(scene, Physics2DSettings::Global()) {}
+
+Physics2DWorld::Physics2DWorld(Scene& scene, const Physics2DSettings& settings) : scene_(scene), settings_(settings) {
     callbacks_ = std::make_unique<Callbacks>(*this);
     MakeNativeWorld();
     scene_.Clock().fixedDeltaTime = settings_.fixedStep;
@@ -177,6 +187,8 @@ bool Physics2DWorld::RestartIfEmpty() {
     hinges_.clear();
     bodiesHaveHoles_ = collidersHaveHoles_ = hingesHaveHoles_ = false;
     massQueue_.clear();
+    MarkChanged();
+    bodiesBelowKnown_ = false;
     overlaps_.clear();
     enters_.clear();
     MakeNativeWorld();
@@ -230,6 +242,8 @@ void Physics2DWorld::Register(Body2D& b) {
     b.world_ = this;
     b.index_ = static_cast<int32_t>(bodies_.size());
     bodies_.push_back(&b);
+    MarkChanged();
+    bodiesBelowKnown_ = false;
 }
 
 void Physics2DWorld::Unregister(Body2D& b) {
@@ -241,6 +255,8 @@ void Physics2DWorld::Unregister(Body2D& b) {
     }
     b.index_ = -1;
     b.world_ = nullptr;
+    MarkChanged();
+    bodiesBelowKnown_ = false;
 }
 
 void Physics2DWorld::Register(Collider2D& c) {
@@ -250,6 +266,7 @@ void Physics2DWorld::Register(Collider2D& c) {
     c.order_ = nextColliderOrder_++;
     c.attachDirty_ = true;
     colliders_.push_back(&c);
+    MarkChanged();
 }
 
 void Physics2DWorld::Unregister(Collider2D& c) {
@@ -261,6 +278,7 @@ void Physics2DWorld::Unregister(Collider2D& c) {
     }
     c.index_ = -1;
     c.world_ = nullptr;
+    MarkChanged();
 }
 
 void Physics2DWorld::Register(Hinge2D& h) {
@@ -268,6 +286,7 @@ void Physics2DWorld::Register(Hinge2D& h) {
     h.world_ = this;
     h.index_ = static_cast<int32_t>(hinges_.size());
     hinges_.push_back(&h);
+    MarkChanged();
 }
 
 void Physics2DWorld::Unregister(Hinge2D& h) {
@@ -279,6 +298,7 @@ void Physics2DWorld::Unregister(Hinge2D& h) {
     }
     h.index_ = -1;
     h.world_ = nullptr;
+    MarkChanged();
 }
 
 // ---- the step ---------------------------------------------------------------------------------------
@@ -308,12 +328,42 @@ void Physics2DWorld::Sync() {
     Compact(bodies_, bodiesHaveHoles_);
     Compact(colliders_, collidersHaveHoles_);
     Compact(hinges_, hingesHaveHoles_);
-    SyncBodies();
-    SyncColliders();
+    // Whether anything that the walks look at may have changed since the last one found everything
+    // in place: a component entered or left, or a transform, parent or layer changed in the scene.
+    const Scene::ChangeCounts before = scene_.Changes();
+    const bool walk = changed_ || !(before == inPlace_);
+    changed_ = false;
+    if (walk) ++walks_;
+    if (walk && (!bodiesBelowKnown_ || before.hierarchy != bodiesBelowHierarchy_)) FindBodiesBelow(before.hierarchy);
+    SyncBodies(walk);
+    SyncColliders(walk);
     SyncHinges();
+    // What the walks saw is in place as of the counts they started from: a change made during them
+    // (none is expected) makes the next one walk again.
+    inPlace_ = before;
 }
 
-void Physics2DWorld::SyncBodies() {
+// Which bodies have other bodies of this world below them: writing such a body back moves what
+// hangs under it, and the next step must look again.
+void Physics2DWorld::FindBodiesBelow(uint64_t hierarchy) {
+    for (Body2D* b : bodies_) b->hasBodyBelow_ = false;
+    for (Body2D* b : bodies_)
+        for (const SceneObject* p = b->Object().Parent(); p; p = p->Parent())
+            for (Body2D* above : p->GetAll<Body2D>())
+                if (above->world_ == this) above->hasBodyBelow_ = true;
+    bodiesBelowKnown_ = true;
+    bodiesBelowHierarchy_ = hierarchy;
+}
+
+void Physics2DWorld::SyncBodies(bool walk) {
+    if (!walk) {
+        // Nothing moved and every body is made: only the fields can have changed.
+        for (size_t i = 0; i < bodies_.size(); ++i) {
+            if (i + 8 < bodies_.size()) PrefetchComponent(bodies_[i + 8]);
+            ApplyBodyFields(*bodies_[i], false);
+        }
+        return;
+    }
     ParentCache cache;
     bool sorted = true;
     int previousDepth = 0;
@@ -350,43 +400,8 @@ void Physics2DWorld::SyncBodies() {
             CreateBody(*b, pos, rot);
             continue;
         }
+        bool changed = ApplyBodyFields(*b, true);
         b2Body* body = b->body_;
-        bool changed = false;
-        if (b->bodyType != b->appliedType_) {
-            body->SetType(b->bodyType == BodyType2D::Static      ? b2_staticBody
-                          : b->bodyType == BodyType2D::Kinematic ? b2_kinematicBody
-                                                                 : b2_dynamicBody);
-            b->appliedType_ = b->bodyType;
-            MarkMassDirty(*b);
-            changed = true;
-        }
-        if (b->linearDrag != b->appliedLinearDrag_) {
-            body->SetLinearDamping(b->linearDrag);
-            b->appliedLinearDrag_ = b->linearDrag;
-            changed = true;
-        }
-        if (b->angularDrag != b->appliedAngularDrag_) {
-            body->SetAngularDamping(b->angularDrag);
-            b->appliedAngularDrag_ = b->angularDrag;
-            changed = true;
-        }
-        if (b->gravityScale != b->appliedGravityScale_) {
-            body->SetGravityScale(b->gravityScale);
-            b->appliedGravityScale_ = b->gravityScale;
-            changed = true;
-        }
-        if (b->fixedRotation != b->appliedFixedRotation_) {
-            body->SetFixedRotation(b->fixedRotation);
-            b->appliedFixedRotation_ = b->fixedRotation;
-            MarkMassDirty(*b);
-            changed = true;
-        }
-        if (b->mass != b->appliedMass_) MarkMassDirty(*b);
-        if (b->simulated != b->appliedSimulated_) {
-            body->SetEnabled(b->simulated);
-            b->appliedSimulated_ = b->simulated;
-            changed = true;
-        }
         if (moved && Finite(pos) && Finite(rot)) {
             // The body follows its object. A turned object gives the body a new angle; otherwise
             // the body keeps its own.
@@ -406,6 +421,52 @@ void Physics2DWorld::SyncBodies() {
         std::stable_sort(bodies_.begin(), bodies_.end(), [](Body2D* x, Body2D* y) { return x->depth_ < y->depth_; });
         for (size_t i = 0; i < bodies_.size(); ++i) bodies_[i]->index_ = static_cast<int32_t>(i);
     }
+}
+
+// Gives Box2D the fields that changed since they were last given. With `moreToCome` the caller
+// still moves the body and wakes it; otherwise a change wakes it here. True when a field changed.
+bool Physics2DWorld::ApplyBodyFields(Body2D& bodyRef, bool moreToCome) {
+    Body2D* b = &bodyRef;
+    b2Body* body = b->body_;
+    assert(body && "a body without its Box2D body is made by a walk");
+    bool changed = false;
+    if (b->bodyType != b->appliedType_) {
+        body->SetType(b->bodyType == BodyType2D::Static      ? b2_staticBody
+                      : b->bodyType == BodyType2D::Kinematic ? b2_kinematicBody
+                                                             : b2_dynamicBody);
+        b->appliedType_ = b->bodyType;
+        MarkMassDirty(*b);
+        changed = true;
+    }
+    if (b->linearDrag != b->appliedLinearDrag_) {
+        body->SetLinearDamping(b->linearDrag);
+        b->appliedLinearDrag_ = b->linearDrag;
+        changed = true;
+    }
+    if (b->angularDrag != b->appliedAngularDrag_) {
+        body->SetAngularDamping(b->angularDrag);
+        b->appliedAngularDrag_ = b->angularDrag;
+        changed = true;
+    }
+    if (b->gravityScale != b->appliedGravityScale_) {
+        body->SetGravityScale(b->gravityScale);
+        b->appliedGravityScale_ = b->gravityScale;
+        changed = true;
+    }
+    if (b->fixedRotation != b->appliedFixedRotation_) {
+        body->SetFixedRotation(b->fixedRotation);
+        b->appliedFixedRotation_ = b->fixedRotation;
+        MarkMassDirty(*b);
+        changed = true;
+    }
+    if (b->mass != b->appliedMass_) MarkMassDirty(*b);
+    if (b->simulated != b->appliedSimulated_) {
+        body->SetEnabled(b->simulated);
+        b->appliedSimulated_ = b->simulated;
+        changed = true;
+    }
+    if (!moreToCome && changed && body->GetType() != b2_staticBody) body->SetAwake(true);
+    return changed;
 }
 
 void Physics2DWorld::CreateBody(Body2D& b, const glm::vec3& pos, const glm::quat& rot) {
@@ -527,12 +588,24 @@ uint64_t Physics2DWorld::ChainVersions(const Collider2D& c) const {
     return sum;
 }
 
-void Physics2DWorld::SyncColliders() {
+void Physics2DWorld::SyncColliders(bool walk) {
     for (size_t i = 0; i < colliders_.size(); ++i) {
-        PrefetchAhead(colliders_, i);
+        if (walk) PrefetchAhead(colliders_, i);
+        else if (i + 8 < colliders_.size()) PrefetchComponent(colliders_[i + 8]);
         Collider2D* c = colliders_[i];
         bool rebuild = c->reshape_ || (c->fixtures_.empty() && !c->unbuildable_);
         Body2D* owner = c->body_;
+        // Without a walk nothing moved, changed parent or layer and no body came or went: the
+        // chain to the body, its versions, the static pose and the layer are as they were.
+        if (!walk) {
+            if (!rebuild && !(c->CurrentParams() == c->applied_)) rebuild = true;
+            if (rebuild) {
+                DestroyFixtures(*c);
+                c->body_ = owner;
+                BuildFixtures(*c);
+            }
+            continue;
+        }
         if (!c->attachDirty_ && owner) {
             // The usual case: walk up to the body once, checking the chain and summing versions.
             const SceneObject* o = &c->Object();
@@ -725,7 +798,7 @@ void Physics2DWorld::BuildFixtures(Collider2D& c) {
 
 void Physics2DWorld::SyncHinges() {
     for (size_t i = 0; i < hinges_.size(); ++i) {
-        if (i + 8 < hinges_.size()) __builtin_prefetch(hinges_[i + 8]);
+        if (i + 8 < hinges_.size()) PrefetchComponent(hinges_[i + 8]);
         Hinge2D* h = hinges_[i];
         if (h->joint_ && !h->reshape_) {
             // The usual case: the joint stands; rebuild only when a field or the connected body changed.
@@ -809,6 +882,9 @@ void Physics2DWorld::DestroyJoint(Hinge2D& h) {
 // ---- write-back ---------------------------------------------------------------------------------------
 
 void Physics2DWorld::WriteBack() {
+    // Every body and collider is in place as of the last sync, unless something changed since.
+    const bool wasInPlace = !changed_ && scene_.Changes() == inPlace_;
+    bool movedBodiesBelow = false;
     ParentCache cache;
     for (size_t i = 0; i < bodies_.size(); ++i) {
         PrefetchAhead(bodies_, i);
@@ -847,10 +923,14 @@ void Physics2DWorld::WriteBack() {
         b->writtenRot_ = worldRot;
         b->writtenVersion_ = t.Version();
         b->ancestorVersions_ = cache.versions;
+        movedBodiesBelow = movedBodiesBelow || b->hasBodyBelow_;
         // What was worked out for a parent is stale once an object at or above it moved.
         if (cache.parent && o.ChildCount() > 0 && (cache.parent == &o || cache.parent->IsDescendantOf(&o)))
             cache.Invalidate();
     }
+    // The poses written are the bodies' own and each body noted its versions: unless a written
+    // body carries other bodies, the next step needs no walk for them.
+    if (wasInPlace && !movedBodiesBelow) inPlace_ = scene_.Changes();
 }
 
 // ---- triggers ------------------------------------------------------------------------------------------

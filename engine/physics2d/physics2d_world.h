@@ -4,7 +4,10 @@
 // Each fixed step, after the components' OnPhysicsStep:
 //   1. Sync: bodies, colliders and hinges that were enabled since are made; field changes are given
 //      to Box2D; objects that something else moved (or whose ancestors moved) move their bodies;
-//      layer changes refilter contacts.
+//      layer changes refilter contacts. The walks up the parents that find moved objects, changed
+//      chains and layers run only on a step after something changed them: a component entered or
+//      left, or a transform, a parent or a layer changed in the scene (Scene::Changes()) other than
+//      by the write-back of a body that carries no other body.
 //   2. Box2D steps with the settings' iterations.
 //   3. Awake bodies write their pose back to their objects (parents before children).
 //   4. Trigger-enter callbacks run, once per pair of colliders that began to overlap, never from
@@ -42,8 +45,10 @@ struct RayHit2D {
 
 class Physics2DWorld : public SceneSystem {
 public:
-    // Starts from Physics2DSettings::Global() and sets the scene's fixed step from it.
+    // Starts from `settings` (the program's session hands them over) or, when the world is made
+    // on first use, from Physics2DSettings::Global(); sets the scene's fixed step from them.
     explicit Physics2DWorld(Scene& scene);
+    Physics2DWorld(Scene& scene, const Physics2DSettings& settings);
     ~Physics2DWorld() override;
     Physics2DWorld(const Physics2DWorld&) = delete;
     Physics2DWorld& operator=(const Physics2DWorld&) = delete;
@@ -81,6 +86,8 @@ public:
 
     b2World& NativeWorld() { return *world_; }
     uint64_t StepCount() const { return steps_; }
+    // How many syncs walked up the parents (the rest found nothing moved and compared fields only).
+    uint64_t WalkCount() const { return walks_; }
     size_t BodyCount() const;
 
 private:
@@ -97,9 +104,12 @@ private:
     void Unregister(Hinge2D& h);
 
     void MakeNativeWorld();
-    void SyncBodies();
-    void SyncColliders();
+    void SyncBodies(bool walk);
+    bool ApplyBodyFields(Body2D& b, bool moreToCome);
+    void SyncColliders(bool walk);
     void SyncHinges();
+    void FindBodiesBelow(uint64_t hierarchy);
+    void MarkChanged() { changed_ = true; }
     void WriteBack();
     void DispatchTriggers();
 
@@ -133,7 +143,15 @@ private:
     bool bodiesHaveHoles_ = false, collidersHaveHoles_ = false, hingesHaveHoles_ = false;
     uint64_t nextColliderOrder_ = 1;
     uint64_t steps_ = 0;
+    uint64_t walks_ = 0;
     std::vector<Handle<Body2D>> massQueue_;  // bodies whose mass data must be set again
+    // The scene's change counts as of which every body and collider was last found in place, and
+    // whether a component entered or left the world since: a step with neither skips the walks
+    // up the parents (only the fields are compared).
+    Scene::ChangeCounts inPlace_{~0ull, ~0ull, ~0ull};
+    bool changed_ = true;
+    bool bodiesBelowKnown_ = false;  // Body2D::hasBodyBelow_ is up to date
+    uint64_t bodiesBelowHierarchy_ = 0;
 
     struct PairKey {
         uint64_t a, b;  // collider ids, a < b

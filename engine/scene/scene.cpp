@@ -38,6 +38,7 @@ SceneObject* Scene::Adopt(std::unique_ptr<SceneObject> object, SceneObject* pare
     SceneObject* raw = object.get();
     raw->parent_ = parent;
     raw->SetSceneRecursive(this);
+    NoteHierarchyChange();
     if (parent) parent->children_.push_back(std::move(object));
     else roots_.push_back(std::move(object));
     if (raw->ActiveInTree()) ActivateTree(*raw);
@@ -96,6 +97,7 @@ SceneObject* Scene::Copy(const SceneObject& original, SceneObject* parent, std::
     SceneObject* raw = root.get();
     raw->parent_ = parent;
     raw->SetSceneRecursive(this);
+    NoteHierarchyChange();
     if (parent) parent->children_.push_back(std::move(root));
     else roots_.push_back(std::move(root));
     if (position) raw->GetTransform().SetPosition(*position);
@@ -362,6 +364,7 @@ void Scene::DestroyNow(SceneObject* object) {
         list.erase(it);
     }
     object->parent_ = nullptr;
+    NoteHierarchyChange();
 }
 
 void Scene::DestroyNow(Component* component) {

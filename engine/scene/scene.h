@@ -133,6 +133,24 @@ public:
     // Each deactivation in the tree bumps the object's epoch.
     uint64_t DeactivationEpoch(const SceneObject& object) const;
 
+    // Counters of the changes that systems keeping their own copy of the placement of objects
+    // (the 2D physics) watch, so that a step where nothing moved can skip looking: any change of a
+    // transform's values in this scene bumps `transforms`, a move to another parent also bumps
+    // `hierarchy`, and a change of an object's layer bumps `layers`. Only ever increase.
+    struct ChangeCounts {
+        uint64_t transforms = 0;
+        uint64_t hierarchy = 0;
+        uint64_t layers = 0;
+        bool operator==(const ChangeCounts&) const = default;
+    };
+    const ChangeCounts& Changes() const { return changes_; }
+    void NoteTransformChange() { ++changes_.transforms; }
+    void NoteHierarchyChange() {
+        ++changes_.hierarchy;
+        ++changes_.transforms;
+    }
+    void NoteLayerChange() { ++changes_.layers; }
+
     // Internal: called by SceneObject and Component.
     // Runs the activation or deactivation that the object's place in the tree now calls for.
     void SyncActivation(SceneObject& object);
@@ -171,6 +189,7 @@ private:
     std::vector<SceneSystem*> systemsOrdered_;
     std::unordered_map<uint64_t, uint64_t> epochs_;  // object id -> deactivation count
     SceneClock clock_;
+    ChangeCounts changes_;
     std::vector<std::unique_ptr<SceneObject>> graveyardObjects_;
     std::vector<std::unique_ptr<Component>> graveyardComponents_;
 };

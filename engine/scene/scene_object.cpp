@@ -86,6 +86,12 @@ void SceneObject::SetSceneRecursive(Scene* scene) {
     for (auto& ch : children_) ch->SetSceneRecursive(scene);
 }
 
+void SceneObject::SetLayer(int layer) {
+    if (layer == layer_) return;
+    layer_ = layer;
+    if (scene_) scene_->NoteLayerChange();
+}
+
 void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
     if (parent == parent_ || parent == this || destroyed_) return;
     if (parent && parent->IsDescendantOf(this)) return;  // would make a cycle
@@ -109,6 +115,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
     if (!self) return;  // a detached root is owned by its creator and cannot be re-parented here
 
     parent_ = parent;
+    if (scene) scene->NoteHierarchyChange();
     if (parent) parent->children_.push_back(std::move(self));
     else if (scene) scene->roots_.push_back(std::move(self));
     if (scene && scene_ != scene) SetSceneRecursive(scene);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 
 namespace dangle {
@@ -37,6 +38,11 @@ glm::vec3 EulerFromQuat(const glm::quat& qIn) {
         return d;
     };
     return {wrap(glm::degrees(x)), wrap(glm::degrees(y)), wrap(glm::degrees(z))};
+}
+
+void Transform::Touch() {
+    ++version_;
+    if (Scene* scene = owner_.GetScene()) scene->NoteTransformChange();
 }
 
 const Transform* Transform::ParentTransform() const {

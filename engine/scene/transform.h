@@ -52,7 +52,8 @@ public:
     void Rotate(const glm::vec3& localEulerDegrees) { SetLocalRotation(localRotation_ * QuatFromEuler(localEulerDegrees)); }
     void LookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp = {0, 1, 0});
 
-    // Bumped on every change of this transform's own values (not its parent's).
+    // Bumped on every change of this transform's own values (not its parent's); each change is
+    // also counted by the object's scene (Scene::Changes()).
     uint64_t Version() const { return version_; }
 
     // Copies the local values of another transform (used when objects are copied).
@@ -65,7 +66,7 @@ public:
 
 private:
     const Transform* ParentTransform() const;
-    void Touch() { ++version_; }
+    void Touch();
 
     SceneObject& owner_;
     glm::vec3 localPosition_{0.0f};

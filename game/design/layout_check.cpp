@@ -9,7 +9,7 @@
 #include <map>
 #include <set>
 
-#include "apps/dangle-play/game_session.h"
+#include "game/session/game_session.h"
 #include "engine/physics2d/collider2d.h"
 #include "engine/physics2d/physics2d_settings.h"
 #include "engine/render/mesh_renderer.h"
@@ -210,7 +210,7 @@ private:
             catchTop = std::max(catchTop, t->Object().GetTransform().Position().y + half);
         }
         if (catchTop < -1e8f) return;
-        const float g = std::abs(Physics2DSettings::Global().gravity.y) * Rope::DROP_GRAVITY_SCALE;
+        const float g = std::abs(session_.Physics().gravity.y) * Rope::DROP_GRAVITY_SCALE;
         const float drop = c.Object().GetTransform().Position().y - CHARACTER - catchTop;
         const double t = drop > 0.0f && g > 0.0f ? std::sqrt(2.0 * drop / g) : 0.0;
         if (t < LayoutCheck::REVEAL_SECONDS) {
@@ -251,11 +251,11 @@ std::vector<LevelProblem> LayoutCheck::Check(const std::string& levelFile, const
     } remove{pattern};
     std::string problem;
     GameSession::Options o;
-    o.contentRoot = contentRoot;
     o.dataDir = pattern;
     o.levels = {levelFile};
     o.startIndex = 0;
-    std::unique_ptr<GameSession> session = GameSession::Create(o, problem);
+    GameContent content(contentRoot);
+    std::unique_ptr<GameSession> session = GameSession::Create(content, o, problem);
     if (!session) return {{levelFile, "/", problem}};
     const int frames = static_cast<int>(std::lround(SETTLE_SECONDS / session->Driver().FrameTime()));
     session->Driver().Step(frames);

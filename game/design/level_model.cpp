@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "apps/dangle-play/game_session.h"
+#include "game/session/game_session.h"
 #include "engine/physics2d/body2d.h"
 #include "game/level/level_view.h"
 #include "game/level/runtime_rope_character_generator.h"
@@ -118,11 +118,11 @@ std::optional<LevelModel> LevelModel::Read(const std::string& levelFile, const f
     std::optional<LevelModel> model;
     {
         GameSession::Options o;
-        o.contentRoot = contentRoot;
         o.dataDir = dataDir;
         o.levels = {levelFile};
         o.startIndex = 0;
-        std::unique_ptr<GameSession> session = GameSession::Create(o, problem);
+        GameContent content(contentRoot);
+    std::unique_ptr<GameSession> session = GameSession::Create(content, o, problem);
         if (!session) return std::nullopt;
         for (int frame = 0; frame < 10; ++frame) {
             session->Driver().Step(1);

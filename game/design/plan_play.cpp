@@ -6,7 +6,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "apps/dangle-play/game_session.h"
+#include "game/session/game_session.h"
 #include "apps/dangle-play/play_runner.h"
 #include "engine/physics2d/body2d.h"
 #include "engine/physics2d/hinge2d.h"

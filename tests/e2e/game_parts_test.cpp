@@ -13,7 +13,7 @@
 #include "apps/dangle/design_view.h"
 #include "apps/dangle/game_app.h"
 #include "apps/dangle/game_sprites.h"
-#include "apps/dangle/script_player.h"
+#include "game/session/script_player.h"
 #include "engine/audio/synth.h"
 #include "engine/input/pointer_input.h"
 #include "engine/physics2d/body2d.h"
@@ -138,7 +138,7 @@ protected:
         return true;
     }
     Rope* RopeNamed(const std::string& name) {
-        return ScriptPlayer::FindRope(*run->Session().Level(), name);
+        return FindScriptRope(*run->Session().Level(), name);
     }
 
     TempDir data{"game"};

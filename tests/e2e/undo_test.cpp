@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "apps/dangle-play/game_session.h"
 #include "apps/dangle-play/play_runner.h"
-#include "apps/dangle-play/play_script.h"
+#include "game/session/game_session.h"
+#include "game/session/play_script.h"
 #include "engine/input/pointer_input.h"
 #include "engine/physics2d/body2d.h"
 #include "engine/services/log.h"
@@ -38,15 +38,14 @@ public:
         : dir_(fs::temp_directory_path() / ("dangle-undo-" + tag + "-" + std::to_string(::getpid()))) {
         fs::remove_all(dir_);
         Log::SetConsoleEnabled(false);
-        ContentLibrary library(DANGLE_CONTENT_DIR);
         std::string problem;
-        auto index = LevelIndex::Load(library, problem);
+        const LevelIndex* index = content_.Index(problem);
         EXPECT_TRUE(index) << problem;
         GameSession::Options o;
         o.dataDir = dir_;
         o.levels = index->levels;
         o.startIndex = levelIndex;
-        session_ = GameSession::Create(o, problem);
+        session_ = GameSession::Create(content_, o, problem);
         EXPECT_TRUE(session_) << problem;
         session_->Driver().Step(1);  // the level's first frame
     }
@@ -119,6 +118,7 @@ public:
 
 private:
     fs::path dir_;
+    GameContent content_{DANGLE_CONTENT_DIR};  // the run's content, outliving the session
     std::unique_ptr<GameSession> session_;
     double lastUp_ = -1.0;
 };

@@ -554,24 +554,3 @@ TEST_F(Physics2DTest, WorldTakesTheFixedStepFromTheSettings) {
 
 }  // namespace
 }  // namespace dangle
-
-namespace dangle {
-namespace {
-
-TEST(Physics2DContentSettings, TheGamesSettingsFileLoadsWithoutProblems) {
-    Layers::Reset();
-    ContentLibrary library(DANGLE_CONTENT_DIR);
-    library.ApplyLayers();
-    Physics2DSettings::Global() = Physics2DSettings{};
-    std::vector<ContentError> errors;
-    EXPECT_TRUE(Physics2DSettings::LoadGlobal(library, &errors));
-    for (auto& e : errors) ADD_FAILURE() << e.ToString();
-    const int rope = Layers::NameToLayer("Rope");
-    ASSERT_GE(rope, 0);
-    EXPECT_FALSE(Physics2DSettings::Global().Collides(rope, 0));
-    EXPECT_TRUE(Physics2DSettings::Global().Collides(0, 0));
-    Physics2DSettings::Global() = Physics2DSettings{};
-}
-
-}  // namespace
-}  // namespace dangle

@@ -11,6 +11,7 @@
 #include "game/level/level_types.h"
 #include "game/ui/tutorial_script.h"
 #include "game/rope/rope.h"
+#include "game/session/game_content.h"
 
 namespace dangle::testing_level {
 namespace fs = std::filesystem;
@@ -105,7 +106,7 @@ LevelWorld::LevelWorld() {
     library = std::make_unique<ContentLibrary>(root);
     library->ApplyLayers();
     std::vector<ContentError> errors;
-    Physics2DSettings::LoadGlobal(*library, &errors);
+    ReadPhysics2DSettings(*library, Physics2DSettings::Global(), &errors);
     for (const auto& e : errors) ADD_FAILURE() << e.ToString();
     ContentLibrary::SetDefault(library.get());
     analytics.AddSink(&sink);

@@ -1,1 +1,1 @@
-set(TEST_LIBS game_ui)
+set(TEST_LIBS game_ui game_session)

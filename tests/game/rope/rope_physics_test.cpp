@@ -19,6 +19,7 @@
 #include "engine/content/content_library.h"
 #include "game/rope/rope_types.h"
 #include "tests/game/rope/rope_fixture.h"
+#include "game/session/game_content.h"
 
 namespace dangle::testing {
 namespace {
@@ -33,7 +34,7 @@ protected:
         RegisterRopeTypes();
         std::vector<ContentError> errors;
         Physics2DSettings::Global() = Physics2DSettings{};
-        ASSERT_TRUE(Physics2DSettings::LoadGlobal(*library, &errors));
+        ASSERT_TRUE(ReadPhysics2DSettings(*library, Physics2DSettings::Global(), &errors));
         gameSegment = library->LoadTemplate("templates/rope_segment.json", &errors);
         ASSERT_NE(gameSegment, nullptr);
         settings = *library->LoadAsset<DefaultRopeSettings>("assets/default_rope_settings.json", &errors);

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "apps/dangle-play/game_session.h"
+#include "game/session/game_session.h"
 #include "engine/audio/null_audio_backend.h"
 #include "engine/input/pointer_input.h"
 #include "engine/physics2d/body2d.h"
@@ -62,7 +62,8 @@ protected:
         o.levels = {"levels/005_chains.json"};
         o.startIndex = 0;
         std::string problem;
-        session = GameSession::Create(o, problem);
+        content = std::make_unique<GameContent>(DANGLE_CONTENT_DIR);
+        session = GameSession::Create(*content, o, problem);
         ASSERT_TRUE(session) << problem;
         SoundManager* sound = SoundManager::Instance();
         ASSERT_NE(sound, nullptr);
@@ -74,6 +75,7 @@ protected:
     }
     void TearDown() override {
         session.reset();
+        content.reset();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
@@ -101,6 +103,7 @@ protected:
     std::filesystem::path dir;
     CountingAudio audio;
     ScopedService<AudioBackend> providedAudio{audio};
+    std::unique_ptr<GameContent> content;  // outlives the session
     std::unique_ptr<GameSession> session;
     ChainRefusal* refusal = nullptr;
 };

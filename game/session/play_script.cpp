@@ -1,4 +1,4 @@
-#include "apps/dangle-play/play_script.h"
+#include "game/session/play_script.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,47 +1,33 @@
-#include "apps/dangle-play/game_session.h"
+#include "game/session/game_session.h"
 
 #include "engine/audio/audio_source.h"
-#include "engine/physics2d/physics2d_settings.h"
-#include "engine/scene/layers.h"
 #include "engine/services/log.h"
-#include "engine/ui/ui_event_system.h"
-#include "game/input/rope_cutting_input_manager.h"
-#include "game/level/level_types.h"
-#include "game/ui/feedback_types.h"
+#include "engine/physics2d/physics2d_world.h"
+#include "game/session/game_types.h"
 #include "game/ui/level_feedback_bridge.h"
 #include "game/ui/mechanic_hint.h"
-#include "game/ui/tutorial_script.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/undo_button.h"
 
 namespace dangle {
 
-std::unique_ptr<GameSession> GameSession::Create(const Options& options, std::string& problem) {
+std::unique_ptr<GameSession> GameSession::Create(GameContent& content, const Options& options, std::string& problem) {
     std::unique_ptr<GameSession> s(new GameSession());
+    s->content_ = &content;
     if (!s->Build(options, problem)) return nullptr;
     return s;
 }
 
 bool GameSession::Build(const Options& o, std::string& problem) {
-    RegisterLevelTypes();
-    RegisterFeedbackTypes();
-    RegisterUiManagerTypes();
-    RegisterInputTypes();
-    TypeRegistry::Register<TutorialScript>();
-    RegisterCameraTypes();
-    RegisterAudioTypes();
+    RegisterGameTypes();
     InstallLevelFeedbackBridge();
 
-    library_ = std::make_unique<ContentLibrary>(o.contentRoot);
-    Layers::Reset();
-    library_->ApplyLayers();
+    ContentLibrary& library = content_->Library();
+    content_->ApplyLayers();
     std::vector<ContentError> errors;
-    Physics2DSettings::Global() = Physics2DSettings{};
-    if (!Physics2DSettings::LoadGlobal(*library_, &errors)) {
-        problem = errors.empty() ? "settings.json: /physics2d: unreadable" : errors.front().ToString();
-        return false;
-    }
-    ContentLibrary::SetDefault(library_.get());
+    physics_ = Physics2DSettings{};
+    if (!content_->ReadPhysics(physics_, problem)) return false;
+    ContentLibrary::SetDefault(&library);
 
     std::error_code ec;
     std::filesystem::create_directories(o.dataDir, ec);
@@ -61,7 +47,7 @@ bool GameSession::Build(const Options& o, std::string& problem) {
     // Every level template first: a broken one stops the run before anything is sent or stored.
     std::vector<const LevelView*> templates;
     for (const std::string& path : o.levels) {
-        const SceneObject* tpl = library_->LoadTemplate(path, &errors);
+        const SceneObject* tpl = library.LoadTemplate(path, &errors);
         if (!tpl) {
             problem = errors.empty() ? path + ": /: cannot be loaded" : errors.front().ToString();
             return false;
@@ -73,22 +59,24 @@ bool GameSession::Build(const Options& o, std::string& problem) {
         }
         templates.push_back(view);
     }
-    const std::optional<StarRule> starRule = StarRule::FromSettings(library_->Settings(), problem);
+    const std::optional<StarRule> starRule = StarRule::FromSettings(library.Settings(), problem);
     if (!starRule) return false;
     // Each level's best plan, for its stars; a broken solution costs only the stars of its level.
     std::vector<int> planCuts;
     for (const std::string& path : o.levels) {
         std::string solutionProblem;
-        planCuts.push_back(LevelProgress::PlanCuts(*library_, path, solutionProblem));
+        planCuts.push_back(LevelProgress::PlanCuts(library, path, solutionProblem));
         if (!solutionProblem.empty()) Log::Error(solutionProblem + " (the level's stars are not measured)");
     }
-    const SceneObject* game = library_->LoadTemplate(GAME_TEMPLATE, &errors);
+    const SceneObject* game = library.LoadTemplate(GAME_TEMPLATE, &errors);
     if (!game) {
         problem = errors.empty() ? std::string(GAME_TEMPLATE) + ": /: cannot be loaded" : errors.front().ToString();
         return false;
     }
 
     scene_ = std::make_unique<Scene>();
+    // The world before anything enters it: made from the content's settings, not the defaults.
+    scene_->AddSystem<Physics2DWorld>(*scene_, physics_);
     Scene::SetCurrent(scene_.get());
     driver_ = std::make_unique<HeadlessDriver>(*scene_, o.frameTime);
     analytics_.clock = [scene = scene_.get()] { return scene->Clock().realTime; };
@@ -127,7 +115,7 @@ GameSession::~GameSession() {
     if (Service<Random>::Provided() == &random_) Service<Random>::Provide(nullptr);
     if (Service<Analytics>::Provided() == &analytics_) Service<Analytics>::Provide(nullptr);
     if (Service<KeyValueStore>::Provided() == store_.get()) Service<KeyValueStore>::Provide(nullptr);
-    if (library_) ContentLibrary::SetDefault(nullptr);
+    if (content_ && &ContentLibrary::Default() == &content_->Library()) ContentLibrary::SetDefault(nullptr);
 }
 
 }  // namespace dangle

@@ -1,4 +1,4 @@
-#include "apps/dangle/script_player.h"
+#include "game/session/script_player.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +17,6 @@ constexpr double EPS = 1e-9;
 
 }  // namespace
 
-Rope* ScriptPlayer::FindRope(LevelView& level, const std::string& name) { return FindScriptRope(level, name); }
-
 bool ScriptPlayer::BeforeFrame(Scene& scene, LevelView* level, const Camera* camera, ScriptedPointerSource& pointer,
                                double frameTime, std::string& problem, UndoBooster* undo) {
     // The level builds itself on its first frame: the script starts after it.
@@ -26,7 +24,7 @@ bool ScriptPlayer::BeforeFrame(Scene& scene, LevelView* level, const Camera* cam
     if (!checked_) {
         checked_ = true;
         for (const PlayAction& a : script_.actions)
-            if (a.kind == PlayAction::Kind::Cut && !FindRope(*level, a.rope)) {
+            if (a.kind == PlayAction::Kind::Cut && !FindScriptRope(*level, a.rope)) {
                 problem = scriptFile_ + ": " + a.pointer + "/cut: no rope named \"" + a.rope + "\" in " + levelFile_;
                 return false;
             }
@@ -50,7 +48,7 @@ void ScriptPlayer::Plan(const PlayAction& a, double now, LevelView& level, const
                         ScriptedPointerSource& pointer, double frameTime) {
     glm::vec2 from, to;
     if (a.kind == PlayAction::Kind::Cut) {
-        Rope* rope = FindRope(level, a.rope);
+        Rope* rope = FindScriptRope(level, a.rope);
         glm::vec3 lower, upper;
         if (!rope || !rope->MiddleSegmentPoints(lower, upper)) {
             ++missed_;

@@ -1,17 +1,26 @@
 #pragma once
-// The game as the programs run it headless: the content, the store in a data directory, the
-// analytics hub (a JSON Lines file there and a memory sink), one seeded random generator, the game
-// scene (templates/game.json: camera, events, particles, sound, haptics, input, UI) and a level
-// manager over the levels of levels/index.json, stepped at a fixed frame time.
+// The game as every program sets it up: over a run's content (GameContent), the store in a data
+// directory, the analytics hub (a JSON Lines file there and a memory sink), one seeded random
+// generator, the game scene (templates/game.json: camera, events, particles, sound, haptics, input,
+// UI) with its 2D physics made from the content's settings, and a level manager over the level
+// files given, stepped at a fixed frame time. dangle puts it in a window, dangle-play and the
+// solver run it headless.
 //
-// One session at a time per process: it provides the process-wide services while it exists.
+//   GameContent content(root);
+//   GameSession::Options o;  o.levels = content.Index(problem)->levels;  o.dataDir = dir;
+//   auto session = GameSession::Create(content, o, problem);   // nullptr: `problem` names the file
+//   session->Driver().Step(1);                                 // the level's first frame
+//   Rope* rope = FindScriptRope(*session->Level(), "Rope 2");
+//
+// The content must outlive the session. While a session exists it provides the platform's
+// services (store, analytics, random, screen) and the default content library; the most recent
+// session made provides them, and each session takes back only what it provided.
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/content/content_library.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "engine/scene/scene.h"
@@ -19,9 +28,11 @@
 #include "engine/services/key_value_store.h"
 #include "engine/services/random.h"
 #include "engine/time/frame_loop.h"
+#include "engine/physics2d/physics2d_settings.h"
 #include "game/level/level_index.h"
 #include "game/level/level_manager.h"
 #include "game/level/level_view.h"
+#include "game/session/game_content.h"
 #include "game/ui/undo_booster.h"
 
 namespace dangle {
@@ -29,7 +40,6 @@ namespace dangle {
 class GameSession {
 public:
     struct Options {
-        std::filesystem::path contentRoot = DANGLE_CONTENT_DIR;
         std::filesystem::path dataDir;  // the store and the analytics file live here
         uint64_t seed = 0;
         float frameTime = 1.0f / 60.0f;
@@ -46,16 +56,20 @@ public:
     static constexpr const char* ANALYTICS_FILE = "analytics.jsonl";
     static constexpr const char* GAME_TEMPLATE = "templates/game.json";
 
-    // Loads everything and builds the scene (the manager has loaded its first level, which sets
-    // itself up on the first frame). Nullptr with `problem` (one line) when content is broken.
-    static std::unique_ptr<GameSession> Create(const Options& options, std::string& problem);
+    // Registers the game's types, applies the content's layers and physics settings, loads every
+    // level file and the game template, and builds the scene (the manager has loaded its first
+    // level, which sets itself up on the first frame). Nullptr with `problem` (one line) when
+    // content is broken; nothing is stored or sent then.
+    static std::unique_ptr<GameSession> Create(GameContent& content, const Options& options, std::string& problem);
     ~GameSession();
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
     Scene& GetScene() { return *scene_; }
     HeadlessDriver& Driver() { return *driver_; }
-    ContentLibrary& Library() { return *library_; }
+    ContentLibrary& Library() { return content_->Library(); }
+    GameContent& Content() { return *content_; }
+    const Physics2DSettings& Physics() const { return physics_; }
     KeyValueStore& Store() { return *store_; }
     const MemoryAnalyticsSink& Sent() const { return sink_; }
     LevelManager* Manager() const { return manager_.Get(); }
@@ -72,7 +86,8 @@ private:
     GameSession() = default;
     bool Build(const Options& options, std::string& problem);
 
-    std::unique_ptr<ContentLibrary> library_;
+    GameContent* content_ = nullptr;
+    Physics2DSettings physics_;
     std::unique_ptr<SqliteStore> store_;
     Analytics analytics_;
     MemoryAnalyticsSink sink_;

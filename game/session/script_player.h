@@ -1,5 +1,5 @@
 #pragma once
-// Plays a dangle-play script (apps/dangle-play/play_script.h) into a scene's scripted pointer:
+// Plays a dangle-play script (game/session/play_script.h) into a scene's scripted pointer:
 // each action is turned into pointer events when the game time reaches its `at`, as dangle-play
 // does headless, so that the window shows the same swipes the headless runner makes.
 //
@@ -12,7 +12,7 @@
 // fails with "<script>: /actions/N/cut: no rope named ... in <level>".
 #include <string>
 
-#include "apps/dangle-play/play_script.h"
+#include "game/session/play_script.h"
 #include "engine/input/scripted_pointer_source.h"
 #include "game/ui/undo_booster.h"
 
@@ -38,10 +38,6 @@ public:
     // Game time when the last planned swipe lifts the finger.
     double LastRelease() const { return lastUp_; }
     int Missed() const { return missed_; }
-
-    // The rope a cut names: a path of names from the level object, or the first active rope with that
-    // object name in hierarchy order.
-    static Rope* FindRope(LevelView& level, const std::string& name);
 
 private:
     void Plan(const PlayAction& action, double now, LevelView& level, const Camera& camera,

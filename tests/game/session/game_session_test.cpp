@@ -1,0 +1,176 @@
+// The session every program sets up: the content's physics settings handed to the scene's world
+// (never left in the process-wide defaults), settings problems named by file and pointer, ropes
+// looked up by name, and the log streamed to a sink for the sink's scope.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "engine/physics2d/physics2d_world.h"
+#include "engine/scene/layers.h"
+#include "engine/services/log.h"
+#include "game/level/level_view.h"
+#include "game/rope/rope.h"
+#include "game/session/game_content.h"
+#include "game/session/game_session.h"
+#include "game/session/log_sinks.h"
+#include "game/session/script_player.h"
+
+namespace dangle {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A copy of the game's content whose settings.json can be broken.
+struct ContentCopy {
+    fs::path root;
+    ContentCopy() {
+        static int n = 0;
+        root = fs::temp_directory_path() / ("dangle_session_test_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
+        fs::copy(DANGLE_CONTENT_DIR, root, fs::copy_options::recursive);
+    }
+    ~ContentCopy() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    void SetPhysics(const std::string& section) {
+        std::ifstream in(root / "settings.json");
+        nlohmann::json s = nlohmann::json::parse(in);
+        s["physics2d"] = nlohmann::json::parse(section);
+        std::ofstream(root / "settings.json") << s.dump(2);
+    }
+};
+
+struct TempData {
+    fs::path dir;
+    TempData() {
+        static int n = 0;
+        dir = fs::temp_directory_path() / ("dangle_session_data_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
+    }
+    ~TempData() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+std::unique_ptr<GameSession> Session(GameContent& content, const TempData& data, std::string& problem, int level = 0) {
+    GameSession::Options o;
+    std::string indexProblem;
+    o.levels = content.Index(indexProblem)->levels;
+    o.startIndex = level;
+    o.dataDir = data.dir;
+    return GameSession::Create(content, o, problem);
+}
+
+TEST(GameContent, TheGamesSettingsReadWithoutProblems) {
+    GameContent content(DANGLE_CONTENT_DIR);
+    content.ApplyLayers();
+    Physics2DSettings s;
+    std::string problem;
+    ASSERT_TRUE(content.ReadPhysics(s, problem)) << problem;
+    EXPECT_EQ(s.velocityIterations, 16);
+    EXPECT_EQ(s.positionIterations, 6);
+    const int rope = Layers::NameToLayer("Rope");
+    ASSERT_GE(rope, 0);
+    EXPECT_FALSE(s.Collides(rope, 0)) << "ropes collide with nothing";
+    EXPECT_TRUE(s.Collides(0, 0));
+}
+
+TEST(GameSession, HandsTheContentsPhysicsToItsWorldAndLeavesTheDefaultsAlone) {
+    Log::SetConsoleEnabled(false);
+    Physics2DSettings::Global() = Physics2DSettings{};
+    GameContent content(DANGLE_CONTENT_DIR);
+    TempData data;
+    std::string problem;
+    auto session = Session(content, data, problem);
+    ASSERT_TRUE(session) << problem;
+    const Physics2DSettings& world = session->GetScene().System<Physics2DWorld>().Settings();
+    EXPECT_EQ(world.velocityIterations, 16);
+    EXPECT_EQ(world.positionIterations, 6);
+    EXPECT_FALSE(world.Collides(Layers::NameToLayer("Rope"), 0));
+    EXPECT_EQ(Physics2DSettings::Global().velocityIterations, Physics2DSettings{}.velocityIterations);
+    EXPECT_TRUE(Physics2DSettings::Global().Collides(Layers::NameToLayer("Rope"), 0));
+}
+
+struct BrokenPhysics {
+    const char* name;
+    const char* section;
+    const char* problem;
+};
+
+class GameSessionBrokenPhysics : public ::testing::TestWithParam<BrokenPhysics> {};
+
+TEST_P(GameSessionBrokenPhysics, IsNamedAndNothingIsStored) {
+    Log::SetConsoleEnabled(false);
+    ContentCopy copy;
+    copy.SetPhysics(GetParam().section);
+    GameContent content(copy.root);
+    TempData data;
+    std::string problem;
+    EXPECT_EQ(Session(content, data, problem), nullptr);
+    EXPECT_EQ(problem, GetParam().problem);
+    EXPECT_FALSE(fs::exists(data.dir / GameSession::STORE_FILE));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GameSessionBrokenPhysics,
+    ::testing::Values(
+        BrokenPhysics{"UnknownKey", R"({"gravty": [0, -9.81]})", "settings.json: /physics2d/gravty: unknown key"},
+        BrokenPhysics{"Iterations", R"({"velocityIterations": 0})",
+                      "settings.json: /physics2d/velocityIterations: must be between 1 and 100"},
+        BrokenPhysics{"UnknownLayer", R"({"ignoreCollisions": [["Rope", "Ropes"]]})",
+                      "settings.json: /physics2d/ignoreCollisions/0/1: unknown layer \"Ropes\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Ropes by name: a path from the level object, or the first active rope of that name.
+TEST(FindScriptRope, ByPathOrByFirstActiveName) {
+    Log::SetConsoleEnabled(false);
+    GameContent content(DANGLE_CONTENT_DIR);
+    TempData data;
+    std::string problem;
+    auto session = Session(content, data, problem);
+    ASSERT_TRUE(session) << problem;
+    session->Driver().Step(1);
+    LevelView* level = session->Level();
+    ASSERT_NE(level, nullptr);
+    std::vector<Rope*> ropes;
+    for (Rope* r : level->Object().FindAllInTree<Rope>(true))
+        if (r->Object().Active()) ropes.push_back(r);
+    ASSERT_GE(ropes.size(), 2u);
+    Rope* first = ropes[0];
+    const std::string name = first->Object().Name();
+    EXPECT_EQ(FindScriptRope(*level, name), first);
+    EXPECT_EQ(FindScriptRope(*level, "no such rope"), nullptr);
+    // The path of names from the level object.
+    std::string path = name;
+    for (const SceneObject* p = first->Object().Parent(); p && p != &level->Object(); p = p->Parent()) path = p->Name() + "/" + path;
+    if (path.find('/') != std::string::npos) {
+        EXPECT_EQ(FindScriptRope(*level, path), first);
+    }
+    // An inactive rope is passed over for the next one of that name.
+    ropes[1]->Object().SetName(name);
+    first->Object().SetActive(false);
+    EXPECT_EQ(FindScriptRope(*level, name), ropes[1]);
+}
+
+TEST(LogSinks, AScopedSinkHearsTheLogOnlyInItsScope) {
+    std::ostringstream out;
+    StreamLogSink sink(out);
+    {
+        ScopedLogSink on(&sink);
+        Log::Info("heard");
+    }
+    Log::Info("not heard");
+    {
+        ScopedLogSink off(&sink, false);
+        Log::Info("not heard either");
+    }
+    EXPECT_NE(out.str().find("heard"), std::string::npos);
+    EXPECT_EQ(out.str().find("not heard"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dangle

@@ -1,4 +1,4 @@
-// dangle-gen --seed N --count K [--mechanics LIST] [--difficulty LO..HI] [--content DIR] --out DIR:
+// dangle-gen --seed N --count K [--mechanics LIST] [--require LIST] [--difficulty LO..HI] [--content DIR] --out DIR:
 // writes K generated levels (DIR/NNN_<what>.json) and their solutions (DIR/solutions/), the same
 // files for the same seed, and a summary of what was kept and discarded (level_generator.h).
 #include <CLI/CLI.hpp>
@@ -39,12 +39,13 @@ int main(int argc, char** argv) {
     CLI::App app{"dangle-gen: writes generated levels, each proven winnable by dangle-solve's search and a real play"};
     uint64_t seed = 0;
     int count = 0;
-    std::string mechanics, difficulty, out, content = DANGLE_CONTENT_DIR;
+    std::string mechanics, require, difficulty, out, content = DANGLE_CONTENT_DIR;
     app.add_option("--seed", seed, "the seed: the same seed writes the same files")->required();
     app.add_option("--count", count, "how many levels to write")->required()->check(CLI::Range(1, 1000));
     std::string names;
     for (Mechanic m : AllMechanics()) names += std::string(names.empty() ? "" : ",") + MechanicName(m);
-    app.add_option("--mechanics", mechanics, "the mechanics to choose from, comma-separated (default all: " + names + ")");
+    app.add_option("--mechanics", mechanics, "the mechanics to choose from, comma-separated (default all: " + names + "; \"plain\": single ropes only)");
+    app.add_option("--require", require, "mechanics every level must use, comma-separated (among --mechanics)");
     app.add_option("--difficulty", difficulty, "LO..HI: keep levels whose difficulty lies in the range (either end may be left out)");
     app.add_option("--content", content, "the content root whose templates the levels use");
     app.add_option("--out", out, "the directory to write into")->required();
@@ -61,18 +62,31 @@ int main(int argc, char** argv) {
     }
     GenerateOptions options;
     options.contentRoot = content;
-    if (!mechanics.empty()) {
-        options.mechanics.clear();
-        std::stringstream ss(mechanics);
+    auto parse = [&](const std::string& list, const char* option, std::vector<Mechanic>& into) {
+        std::stringstream ss(list);
         std::string name;
         while (std::getline(ss, name, ',')) {
+            if (name == "plain") continue;  // single ropes only
             auto m = MechanicFromName(name);
             if (!m) {
-                std::cerr << "dangle-gen: --mechanics: unknown mechanic \"" << name << "\" (known: " << names << ")\n";
+                std::cerr << "dangle-gen: " << option << ": unknown mechanic \"" << name << "\" (known: " << names << ")\n";
+                return false;
+            }
+            into.push_back(*m);
+        }
+        return true;
+    };
+    if (!mechanics.empty()) {
+        options.mechanics.clear();
+        if (!parse(mechanics, "--mechanics", options.mechanics)) return 2;
+    }
+    if (!require.empty()) {
+        if (!parse(require, "--require", options.required)) return 2;
+        for (Mechanic m : options.required)
+            if (std::find(options.mechanics.begin(), options.mechanics.end(), m) == options.mechanics.end()) {
+                std::cerr << "dangle-gen: --require: " << MechanicName(m) << " is not among --mechanics\n";
                 return 2;
             }
-            options.mechanics.push_back(*m);
-        }
     }
     if (!difficulty.empty() && !ParseRange(difficulty, options.minDifficulty, options.maxDifficulty)) {
         std::cerr << "dangle-gen: --difficulty: expected LO..HI with LO at most HI, got \"" << difficulty << "\"\n";

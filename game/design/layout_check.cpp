@@ -156,7 +156,8 @@ private:
                                                                     {"Moves Caption", "moves caption"},
                                                                     {"Moves Counter", "moves counter"},
                                                                     {"Retry Button", "retry button"},
-                                                                    {"Settings Button", "settings button"}};
+                                                                    {"Settings Button", "settings button"},
+                                                                    {"Map Button", "map button"}};
             band_.push_back({SAID.at(name), r.min, r.Max()});
         }
     }

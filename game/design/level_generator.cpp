@@ -30,6 +30,7 @@ constexpr float LEFT = -5.0f, RIGHT = 5.0f;
 constexpr float PIPE_X = 3.3f;
 constexpr float PIPE_ZONE = 2.4f;      // columns stay within this of the middle beside a pipe
 constexpr float HIDDEN_LOWEST = -1.0f;  // a hidden character hangs at least this high (its reveal)
+constexpr int MIN_CHARACTERS = 6;       // two trios at least
 
 uint64_t SplitMix(uint64_t x) {
     x += 0x9E3779B97F4A7C15ULL;
@@ -72,21 +73,23 @@ void Use(std::vector<Mechanic>& used, Mechanic m) {
 // The characters of a shape (slots for colours, filled later) hung in a column.
 class Sketcher {
 public:
-    Sketcher(uint64_t seed, const std::vector<Mechanic>& allowed) : rng_(seed), allowed_(allowed) {}
+    Sketcher(uint64_t seed, const std::vector<Mechanic>& allowed, const std::vector<Mechanic>& required)
+        : rng_(seed), allowed_(allowed), required_(required) {}
 
     Candidate Make() {
         Candidate c;
         LevelSketch& s = c.sketch;
         s_ = &s;
         used_ = &c.used;
-        if (Has(allowed_, Mechanic::FiveSlots) && rng_.Chance(0.5)) {
+        if (Has(allowed_, Mechanic::FiveSlots) && (Has(required_, Mechanic::FiveSlots) || rng_.Chance(0.5))) {
             s.slots = 5;
             Use(c.used, Mechanic::FiveSlots);
         }
         // Pipes first: they take the sides.
         float left = LEFT, right = RIGHT;
         const bool pipes = Has(allowed_, Mechanic::Pipe) || Has(allowed_, Mechanic::PipeTied);
-        int pipeCount = pipes && rng_.Chance(0.6) ? rng_.Int(1, 2) : 0;
+        const bool needPipe = Has(required_, Mechanic::Pipe) || Has(required_, Mechanic::PipeTied);
+        int pipeCount = pipes && (needPipe || rng_.Chance(0.6)) ? rng_.Int(1, 2) : 0;
         for (int p = 0; p < pipeCount; ++p) {
             const float side = p == 0 ? (rng_.Chance(0.5) ? -1.0f : 1.0f) : -pipeSide_;
             if (p == 0) pipeSide_ = side;
@@ -102,13 +105,32 @@ public:
         const int colours = rng_.Int(2, s.slots == 5 ? 3 : 4);
         const size_t target = static_cast<size_t>(colours) * 3;
         std::vector<Shape> columns;
+        // A required shape comes first, and keeps room enough to be itself.
+        for (auto [m, shape] : {std::pair{Mechanic::Knots, Shape::Knot}, std::pair{Mechanic::SharedCharacter, Shape::Shared},
+                                std::pair{Mechanic::Chains, Shape::Chain}, std::pair{Mechanic::Stacked, Shape::Stacked}})
+            if (Has(required_, m) && Has(allowed_, m)) columns.push_back(shape);
         size_t planned = slots_.size();
+        for (Shape shape : columns) planned += Capacity(shape);
         const int maxColumns = std::max(1, static_cast<int>((right - left) / 1.5f));
         while (planned < target && static_cast<int>(columns.size()) < maxColumns) {
             Shape shape = shapes[static_cast<size_t>(rng_.Int(0, static_cast<int>(shapes.size()) - 1))];
             columns.push_back(shape);
             planned += Capacity(shape);
         }
+        // Whole trios where there is room: singles make up the count, so that no column is taken
+        // out again for want of a colour.
+        while (planned % 3 != 0 && static_cast<int>(columns.size()) < maxColumns) {
+            columns.push_back(Shape::Single);
+            ++planned;
+        }
+        auto wide = [](Shape x) { return x == Shape::Shared || x == Shape::Knot; };
+        while (columns.size() > 1 && std::any_of(columns.begin(), columns.end(), wide) &&
+               (right - left) / static_cast<float>(columns.size()) < 2.4f) {
+            auto last = std::find_if(columns.rbegin(), columns.rend(), [&](Shape x) { return !wide(x); });
+            if (last == columns.rend()) break;
+            columns.erase(std::next(last).base());
+        }
+        rng_.Shuffle(columns);
         const float width = (right - left) / static_cast<float>(std::max<size_t>(1, columns.size()));
         for (size_t i = 0; i < columns.size(); ++i) {
             Shape shape = columns[i];
@@ -123,7 +145,7 @@ public:
         for (size_t i = 0; i < n; ++i) colour.push_back(palette[i / 3 % palette.size()]);
         rng_.Shuffle(colour);
         Fill(colour);
-        if (Has(allowed_, Mechanic::TightBudget) && rng_.Chance(0.4)) {
+        if (Has(allowed_, Mechanic::TightBudget) && (Has(required_, Mechanic::TightBudget) || rng_.Chance(0.4))) {
             c.tight = true;
             Use(c.used, Mechanic::TightBudget);
         }
@@ -161,7 +183,7 @@ private:
 
     // The rope from an anchor: built, or one the level builds at set-up.
     void TopRope(int anchor, int thing) {
-        if (Has(allowed_, Mechanic::RuntimeRopes) && rng_.Chance(0.4)) {
+        if (Has(allowed_, Mechanic::RuntimeRopes) && rng_.Chance(Has(required_, Mechanic::RuntimeRopes) ? 0.6 : 0.4)) {
             s_->RuntimeRope(anchor, thing);
             Use(*used_, Mechanic::RuntimeRopes);
         } else {
@@ -228,7 +250,8 @@ private:
         const int n = rng_.Int(2, 3);
         const int pipe = s_->Pipe({side * PIPE_X, TOP}, id, std::vector<C>(static_cast<size_t>(n), C::Red), rng_.Float(3.0f, 6.0f));
         for (int i = 0; i < n; ++i) slots_.push_back({pipe, i});
-        const bool tied = Has(allowed_, Mechanic::PipeTied) && (!Has(allowed_, Mechanic::Pipe) || rng_.Chance(0.5));
+        const bool tied = Has(allowed_, Mechanic::PipeTied) &&
+                          (!Has(allowed_, Mechanic::Pipe) || Has(required_, Mechanic::PipeTied) || rng_.Chance(0.5));
         if (tied) {
             const int ground = s_->Anchor({side * (PIPE_X + 1.4f), rng_.Float(-1.0f, 1.5f)});
             s_->TiePipe(pipe, ground, true);
@@ -265,7 +288,7 @@ private:
         for (auto& t : s.things)
             if (t.kind == LevelSketch::Kind::Character) {
                 t.name = "";  // named again below
-                if (hidden && t.at.y >= HIDDEN_LOWEST && rng_.Chance(0.35)) {
+                if (hidden && t.at.y >= HIDDEN_LOWEST && rng_.Chance(Has(required_, Mechanic::Hidden) ? 0.5 : 0.35)) {
                     t.hidden = true;
                     any = true;
                 }
@@ -329,6 +352,7 @@ private:
 
     Rng rng_;
     const std::vector<Mechanic>& allowed_;
+    const std::vector<Mechanic>& required_;
     LevelSketch* s_ = nullptr;
     std::vector<Mechanic>* used_ = nullptr;
     std::vector<Slot> slots_;
@@ -426,7 +450,7 @@ std::string GenerateStats::Line() const {
     return "kept " + std::to_string(kept) + " of " + std::to_string(tried) + " tried (yield " + yield + "); discarded: " +
            std::to_string(badLayout) + " layout, " + std::to_string(notWinnable) + " not winnable, " + std::to_string(undecided) +
            " undecided, " + std::to_string(mismatch) + " model/play mismatch, " + std::to_string(outsideDifficulty) +
-           " outside the difficulty";
+           " outside the difficulty, " + std::to_string(withoutRequired) + " without a required mechanic";
 }
 
 std::optional<GeneratedLevel> LevelGenerator::Generate(uint64_t seed, const GenerateOptions& options, std::string& problem,
@@ -443,9 +467,13 @@ std::optional<GeneratedLevel> LevelGenerator::Generate(uint64_t seed, const Gene
     for (int attempt = 0; attempt < options.maxTries; ++attempt) {
         ++st.tried;
         const uint64_t candidateSeed = SplitMix(seed * 0x100000001B3ULL + static_cast<uint64_t>(attempt));
-        Candidate c = Sketcher(candidateSeed, options.mechanics).Make();
+        Candidate c = Sketcher(candidateSeed, options.mechanics, options.required).Make();
         LevelSketch& s = c.sketch;
-        if (s.CharacterCount() < 3) {
+        if (!std::all_of(options.required.begin(), options.required.end(), [&](Mechanic m) { return Has(c.used, m); })) {
+            ++st.withoutRequired;
+            continue;
+        }
+        if (s.CharacterCount() < MIN_CHARACTERS) {
             ++st.badLayout;
             continue;
         }

@@ -46,6 +46,7 @@ std::vector<Mechanic> AllMechanics();
 
 struct GenerateOptions {
     std::vector<Mechanic> mechanics = AllMechanics();  // the ones a level may use
+    std::vector<Mechanic> required;                    // the ones it must use (from `mechanics`)
     double minDifficulty = 0.0;
     double maxDifficulty = 1e9;
     int maxTries = 40;
@@ -66,7 +67,7 @@ struct GeneratedLevel {
 
 struct GenerateStats {
     int tried = 0, kept = 0;
-    int badLayout = 0, notWinnable = 0, undecided = 0, mismatch = 0, outsideDifficulty = 0;
+    int badLayout = 0, notWinnable = 0, undecided = 0, mismatch = 0, outsideDifficulty = 0, withoutRequired = 0;
     std::string Line() const;
 };
 

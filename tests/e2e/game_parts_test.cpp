@@ -201,12 +201,14 @@ TEST(GameStartUp, BadInputIsNamed) {
         std::string says;
     };
     GameOptions tooFar;
-    tooFar.level = 13;
+    const size_t listed = nlohmann::json::parse(std::ifstream(std::string(DANGLE_CONTENT_DIR) + "/levels/index.json"))["levels"].size();
+    tooFar.level = static_cast<int>(listed);
     GameOptions noContent;
     noContent.contentRoot = data.Path() / "nowhere";
     GameOptions noScript;
     noScript.script = (data.Path() / "missing.json").string();
-    for (Case c : {Case{"level", tooFar, "--level 13: no such level: levels/index.json lists 13 levels (0 to 12)"},
+    for (Case c : {Case{"level", tooFar, "--level " + std::to_string(listed) + ": no such level: levels/index.json lists " +
+                                               std::to_string(listed) + " levels (0 to " + std::to_string(listed - 1) + ")"},
                    Case{"content", noContent, "levels/index.json"}, Case{"script", noScript, "missing.json"}}) {
         SCOPED_TRACE(c.what);
         c.options.dataDir = data.Path();

@@ -321,11 +321,11 @@ TEST(GameProgram, BadInputIsNamedWithExitStatusTwo) {
         std::string says;
     };
     const std::string broken = WriteFile("broken.json", R"({"actions": [{"at": "soon", "cut": "Rope 0"}]})");
-    for (const Case& c : {Case{"--level 99", "--level 99: no such level"}, Case{"--frames 0", "--frames"},
+    for (const Case& c : {Case{"--level 999", "--level 999: no such level"}, Case{"--frames 0", "--frames"},
                           Case{"--size 10x10", "--size"}, Case{"--bogus", "bogus"},
                           Case{"--script " + Quote(broken), "broken.json: /actions/0"},
                           Case{"--script /no/such/script.json", "/no/such/script.json"},
-                          Case{"--view-level 99", "--view-level 99: no such level"},
+                          Case{"--view-level 999", "--view-level 999: no such level"},
                           Case{"--view-level ../../etc/passwd", "--view-level"},
                           Case{"--record /no/such/folder/play.json", "--record /no/such/folder/play.json: cannot be written"}}) {
         SCOPED_TRACE(c.args);

@@ -3,6 +3,9 @@
 // directory, and bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include <fstream>
 
 #include "tests/e2e/play/run_program.h"
@@ -66,13 +69,13 @@ TEST_P(ShippedLevel, IsWonWithItsRecordedCuts) {
     EXPECT_EQ(out["movesUsed"], static_cast<int>(wanted.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Index, ShippedLevel, ::testing::Range(0, 13));
+INSTANTIATE_TEST_SUITE_P(Index, ShippedLevel, ::testing::Range(0, static_cast<int>(IndexLevels().size())));
 
 TEST(DangleCheck, EveryShippedLevelPasses) {
     const Ran r = Check({});
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("13 levels, 0 problems"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(std::to_string(IndexLevels().size()) + " levels, 0 problems"), std::string::npos) << r.err;
 }
 
 TEST(DanglePlay, AWinField2Field) {
@@ -159,7 +162,7 @@ TEST(DanglePlay, TheLastMoveFreesCharactersThatMergeInTimeAndWin) {
 }
 
 TEST(DanglePlay, TheFirstCutReleasesFromBothPipes) {
-    const Ran r = Play({"11", "--script", Solution("012_two_pipes.json"), "--json", "--trace"});
+    const Ran r = Play({"levels/012_two_pipes.json", "--script", Solution("012_two_pipes.json"), "--json", "--trace"});
     ASSERT_EQ(r.status, 0) << r.err;
     const json out = r.Json();
     const auto& trace = out["trace"];
@@ -185,16 +188,20 @@ TEST(DanglePlay, TheFirstCutReleasesFromBothPipes) {
 }
 
 TEST(DanglePlay, TheSameLevelScriptAndSeedPrintTheSameOutput) {
-    const std::vector<std::string> args = {"12", "--script", Solution("013_everything.json"), "--json", "--trace", "--seed", "5"};
+    const std::vector<std::string> args = {"levels/013_everything.json", "--script", Solution("013_everything.json"), "--json", "--trace", "--seed", "5"};
     const Ran a = Play(args);
     const Ran b = Play(args);
     ASSERT_EQ(a.status, 0) << a.err;
     EXPECT_EQ(a.out, b.out);
     EXPECT_EQ(a.Json()["seed"], 5);
-    const Ran line1 = Play({"12", "--script", Solution("013_everything.json")});
-    const Ran line2 = Play({"12", "--script", Solution("013_everything.json")});
+    const Ran line1 = Play({"levels/013_everything.json", "--script", Solution("013_everything.json")});
+    const Ran line2 = Play({"levels/013_everything.json", "--script", Solution("013_everything.json")});
     EXPECT_EQ(line1.out, line2.out);
-    EXPECT_EQ(line1.out, "Level_013 (levels/013_everything.json): won after " +
+    const auto levels = IndexLevels();
+    const auto at = std::find(levels.begin(), levels.end(), "levels/013_everything.json") - levels.begin() + 1;
+    char name[16];
+    std::snprintf(name, sizeof name, "Level_%03d", static_cast<int>(at));
+    EXPECT_EQ(line1.out, std::string(name) + " (levels/013_everything.json): won after " +
                              line1.out.substr(line1.out.find("after ") + 6, line1.out.find(" s,") - line1.out.find("after ") - 6) +
                              " s, 7 of 9 moves used, 0 characters left (seed 0)\n");
 }
@@ -233,8 +240,11 @@ TEST(DanglePlay, ALevelFileOutsideTheIndexIsPlayedAfterTheListedLevels) {
                         "--json", "--max-seconds", "1"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.Json()["file"], "levels/extra.json");
-    EXPECT_EQ(r.Json()["level"], "Level_014");
-    EXPECT_EQ(r.Json()["store"]["lvl"], 13);
+    const size_t listed = IndexLevels().size();
+    char name[16];
+    std::snprintf(name, sizeof name, "Level_%03zu", listed + 1);
+    EXPECT_EQ(r.Json()["level"], name);
+    EXPECT_EQ(r.Json()["store"]["lvl"], listed);
 }
 
 // Bad input: exit 2 and one line naming the file and the problem.
@@ -265,7 +275,8 @@ TEST_P(BadInput, ExitsTwoWithOneLine) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadInput,
     ::testing::Values(
-        Bad{"IndexPastTheEnd", {"99"}, "", "99: no such level: levels/index.json lists 13 levels (0 to 12)"},
+        Bad{"IndexPastTheEnd", {"999"}, "", "999: no such level: levels/index.json lists " + std::to_string(IndexLevels().size()) +
+                                                " levels (0 to " + std::to_string(IndexLevels().size() - 1) + ")"},
         Bad{"NoSuchFile", {"levels/nope.json"}, "", "levels/nope.json: no such level file"},
         Bad{"FileOutsideTheContent", {"/etc/hostname"}, "", "lies outside the content root"},
         Bad{"UnreadableScript", {"0", "--script", "/nonexistent/script.json"}, "", "/nonexistent/script.json: cannot be read"},

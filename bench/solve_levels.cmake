@@ -1,0 +1,1 @@
+set(BENCH_LIBS_solve_levels game_design)

@@ -157,7 +157,8 @@ private:
                                                                     {"Moves Counter", "moves counter"},
                                                                     {"Retry Button", "retry button"},
                                                                     {"Settings Button", "settings button"},
-                                                                    {"Map Button", "map button"}};
+                                                                    {"Map Button", "map button"},
+                                                                    {"Undo Button", "undo button"}};
             band_.push_back({SAID.at(name), r.min, r.Max()});
         }
     }

@@ -6,8 +6,8 @@
 //
 //   "<what> lies outside the camera's view"          not wholly on the screen
 //   "<what> lies behind the <UI element>"            overlaps the top band (level label, moves
-//                                                    caption and counter, retry, settings and
-//                                                    map buttons) or a pipe's counter badge
+//                                                    caption and counter, retry, settings, map
+//                                                    and undo buttons) or a pipe's counter badge
 //   "<what> lies in the slot row"                    reaches down to the merge slots
 //   "hidden character is caught 0.31 s after it is cut (its reveal takes 0.4 s)"
 //                                                    a free fall at drop gravity from where it
@@ -35,7 +35,7 @@ struct LayoutCheck {
     static constexpr float SLOT_HALF_HEIGHT = 0.5f;
     // The top band, by object name in the gameplay panel.
     static constexpr const char* TOP_BAND[] = {"Level Label", "Moves Caption", "Moves Counter", "Retry Button",
-                                               "Settings Button", "Map Button"};
+                                               "Settings Button", "Map Button", "Undo Button"};
 
     // The problems of a level file (a path inside the content root); a level that cannot be played
     // is one problem naming why.

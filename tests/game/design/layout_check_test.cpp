@@ -61,9 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{"HiddenCharacterJustAboveTheCatch",
                [](LevelSketch& s) { s.Rope(s.Anchor({-1.5f, 6.5f}), s.Character(C::Red, {-1.5f, -2.6f}, true)); },
                {"Hidden 0: hidden character is caught 0.29 s after it is cut (its reveal takes 0.4 s)"}},
-        Broken{"PipeUnderTheLevelLabel",
-               [](LevelSketch& s) { s.Pipe({-1.5f, 7.4f}, PipeId::Pipe_1, {C::Blue, C::Blue, C::Blue}); },
-               {"Pipe 0: pipe lies behind the level label"}},
+        Broken{"PipeBehindTheMovesCounter",
+               [](LevelSketch& s) { s.Pipe({0.0f, 7.4f}, PipeId::Pipe_1, {C::Blue, C::Blue, C::Blue}); },
+               {"Pipe 0: pipe lies behind the moves counter"}},
         Broken{"CharacterBehindAPipeBadge",
                [](LevelSketch& s) {
                    s.Pipe({3.5f, 6.0f}, PipeId::Pipe_1, {C::Blue, C::Blue, C::Blue});

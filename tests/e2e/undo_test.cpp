@@ -17,6 +17,7 @@
 #include "engine/physics2d/body2d.h"
 #include "engine/services/log.h"
 #include "game/level/level_index.h"
+#include "game/level/level_input_switch.h"
 #include "game/level/play_record.h"
 #include "game/level/runtime_rope_character_generator.h"
 #include "game/merge/character_view_for_blocks.h"
@@ -192,6 +193,10 @@ TEST(UndoBooster, IsRefusedWhileACharacterFallsAndTakenOnceItHasLanded) {
     EXPECT_EQ(play.Undo().Left(), UndoBooster::UNDOS_PER_LEVEL);
 
     play.Until(4.0);
+    // While cutting is off (no moves left, the level's set-up) there is no undo either.
+    LevelInputSwitch::SetEnabled(false);
+    EXPECT_EQ(play.Undo().Check(), UndoBooster::State::Blocked);
+    LevelInputSwitch::SetEnabled(true);
     EXPECT_EQ(play.Undo().Check(), UndoBooster::State::Ready);
     EXPECT_EQ(play.Undo().Undo(), UndoBooster::State::Ready);
     EXPECT_EQ(play.Level().remainingMoves, play.Level().totalMoves);

@@ -62,9 +62,8 @@ struct Area {
         model = Scene::CopyDetached(*root);
         levelObject = scene.CreateObject("Level");
         level = levelObject->Add<BenchLevel>();
-        level->logic = std::make_unique<GameLogic>();
+        level->logic = std::make_unique<GameLogic>(level);
         level->mapping = std::make_shared<CharacterToEnumMapping>();
-        MergeAreaHost::SetInstance(level);
         for (int i = 0; i < 7; ++i) {
             SceneObject* slot = scene.CreateObject("Slot", levelObject);
             slot->GetTransform().SetPosition({-3.0f + i, -4.0f, -8.87f});
@@ -83,7 +82,6 @@ struct Area {
         }
         level->points = points;
     }
-    ~Area() { MergeAreaHost::SetInstance(nullptr); }
 
     CharacterViewForBlocks* Make(CharacterColorType colour, float x) {
         SceneObject* holder = scene.CreateObject("Character", levelObject);

@@ -57,8 +57,6 @@ void LevelView::SetInput(bool enable) { LevelInputSwitch::SetEnabled(enable); }
 
 void LevelView::OnCreate() {
     TheInstance() = Handle<LevelView>(this);
-    RopeLevelHooks::SetInstance(this);
-    MergeAreaHost::SetInstance(this);
     blocksArray.clear();
     for (Blocks* b : Object().FindAllInTree<Blocks>(false)) blocksArray.emplace_back(b);
 }
@@ -76,7 +74,7 @@ void LevelView::SetUp() {
     scene.System<TweenManager>().KillAll(false);
     randomPointsView = level.FindInTree<RandomPointsView>(false);
     remainingMoves = totalMoves;
-    gameLogic = std::make_unique<GameLogic>();
+    gameLogic = std::make_unique<GameLogic>(this);
     gameLogic->blocks = blocksArray;
     gameLogic->onPlacement = [this](const CharacterViewForBlocks& c, const GameLogic::Output& o) { TracePlacement(c, o); };
     totalCharacters = 0;

@@ -13,7 +13,7 @@ const int CharacterColorView::Fall = Animator::StringToHash("Fall");
 
 void CharacterColorView::Init() {
     const LogContext where{Object().Name(), Object().Id()};
-    MergeAreaHost* level = MergeAreaHost::Instance();
+    MergeAreaHost* level = Object().FindInAncestors<MergeAreaHost>();
     const CharacterToEnumMapping* mapping = level ? level->GetCharacterToEnumMapping() : nullptr;
     if (!mapping) {
         Log::Error("CharacterColorView.Init: the level has no character mapping", where);

@@ -26,7 +26,7 @@ void CharacterViewForBlocks::DoMergeAnimation() { PlayState("Jump_shrink", 1.0f)
 
 void CharacterViewForBlocks::SlowSink(float dt) {
     if (!slowFall) return;
-    MergeAreaHost* level = MergeAreaHost::Instance();
+    MergeAreaHost* level = Object().FindInAncestors<MergeAreaHost>();
     const GameLogic* logic = level ? level->GetGameLogic() : nullptr;
     if (logic && logic->isGameOver) return;
     Transform& t = GetTransform();

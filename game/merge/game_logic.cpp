@@ -52,8 +52,8 @@ nlohmann::ordered_json GameLogic::Output::ToJson() const {
     return j;
 }
 
-GameLogic::GameLogic()
-    : MOVE_ANIMATION_TIME(0.5f), RANDOM_MOVE_ANIMATION_TIME(1.0f), alive_(std::make_shared<int>(0)) {}
+GameLogic::GameLogic(MergeAreaHost* host)
+    : MOVE_ANIMATION_TIME(0.5f), RANDOM_MOVE_ANIMATION_TIME(1.0f), alive_(std::make_shared<int>(0)), host_(host) {}
 
 GameLogic::~GameLogic() = default;
 

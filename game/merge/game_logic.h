@@ -25,6 +25,8 @@
 
 namespace dangle {
 
+class MergeAreaHost;
+
 class CharacterColorView;
 
 class GameLogic {
@@ -86,8 +88,11 @@ public:
     // inserted into the row, and the record); for tools that trace play. Empty by default.
     std::function<void(const CharacterViewForBlocks&, const Output&)> onPlacement;
 
-    GameLogic();
+    // `host` is the level that owns this logic (it outlives it): the landing, the reveals and the
+    // merges reach their level through it. Without a host they leave characters at the top level.
+    explicit GameLogic(MergeAreaHost* host = nullptr);
     ~GameLogic();
+    MergeAreaHost* Host() const { return host_; }
     GameLogic(const GameLogic&) = delete;
     GameLogic& operator=(const GameLogic&) = delete;
 
@@ -155,6 +160,7 @@ private:
     }
 
     std::shared_ptr<int> alive_;
+    MergeAreaHost* host_ = nullptr;
     std::set<uint64_t> merged_;  // component ids of the characters whose merge has started
 };
 

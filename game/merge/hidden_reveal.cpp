@@ -20,8 +20,7 @@ constexpr float SETTLE_DELAY = 0.1f;
 constexpr float SPIN_HANDOVER = 0.5f;
 const glm::vec3 MODEL_TURN(0.0f, 180.0f, 0.0f);
 
-const SceneObject* ColourTemplate(CharacterColorType colour) {
-    MergeAreaHost* level = MergeAreaHost::Instance();
+const SceneObject* ColourTemplate(const MergeAreaHost* level, CharacterColorType colour) {
     const CharacterToEnumMapping* mapping = level ? level->GetCharacterToEnumMapping() : nullptr;
     if (!mapping) {
         Log::Error("Reveal: the level has no character mapping");
@@ -43,8 +42,8 @@ Routine GameLogic::BlackCharacterAnimation(Handle<CharacterViewForBlocks> fellCh
     const std::weak_ptr<int> alive = alive_;
     co_await WaitSeconds{SETTLE_DELAY};
     CharacterViewForBlocks* fc = fellCharacter.Get();
-    MergeAreaHost* level = MergeAreaHost::Instance();
-    if (alive.expired() || !fc || !level || fc->Object().ChildCount() == 0) co_return;
+    if (alive.expired() || !fc || !host_ || fc->Object().ChildCount() == 0) co_return;
+    MergeAreaHost* level = host_;
     // Merged meanwhile (a hidden character counts with its true colour): it leaves as it is.
     if (HasMerged(fc)) co_return;
 
@@ -56,7 +55,7 @@ Routine GameLogic::BlackCharacterAnimation(Handle<CharacterViewForBlocks> fellCh
         if (SceneObject* old = oldOjb.Get()) old->GetScene()->Destroy(old);
     };
     Handle<Animator> oldAnimator = oldOjb->FindInTree<Animator>(false);
-    const SceneObject* tpl = ColourTemplate(fc->characterColorType);
+    const SceneObject* tpl = ColourTemplate(level, fc->characterColorType);
     if (!tpl) co_return;
     Handle<SceneObject> obj = CopyModel(*tpl, fc->Object());
     fc->animator = obj->FindInTree<Animator>(true);
@@ -100,7 +99,7 @@ Routine GameLogic::RevealInstantBlackCharacterAnimation(Handle<CharacterColorVie
         co_return;
     }
     Handle<SceneObject> oldOjb = holder->Child(0);
-    const SceneObject* tpl = ColourTemplate(fc->characterColorType);
+    const SceneObject* tpl = ColourTemplate(fc->Object().FindInAncestors<MergeAreaHost>(), fc->characterColorType);
     if (!tpl) co_return;
     fc->SetEnabled(false);
     Handle<SceneObject> newObj = CopyModel(*tpl, *holder);

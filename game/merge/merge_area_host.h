@@ -1,10 +1,12 @@
 #pragma once
 // What the merge area needs from the level that holds it. The level component implements this
-// interface and makes itself the instance in its creation step; the merge area reaches the level
-// that exists now through `MergeAreaHost::Instance()`.
+// interface and hands itself to its merge-area logic when it makes it (GameLogic(host)); the
+// characters' own components find the level they hang or stand in as the nearest host on their
+// object or above it (FindInAncestors). Nothing looks the level up process-wide, so two levels can
+// run side by side.
 //
 //   class LevelView : public Component, public MergeAreaHost {
-//       void OnCreate() override { MergeAreaHost::SetInstance(this); ... }
+//       void SetUp() { gameLogic = std::make_unique<GameLogic>(this); ... }
 //       Component& HostComponent() override { return *this; }
 //       ...
 //   };
@@ -22,12 +24,6 @@ class SceneObject;
 class MergeAreaHost {
 public:
     virtual ~MergeAreaHost();
-
-    // The level that exists now: the host most recently made the instance, or nullptr when none
-    // was or its component has been destroyed since.
-    static MergeAreaHost* Instance();
-    // Makes `host` the instance (nullptr clears it). The host's component must exist already.
-    static void SetInstance(MergeAreaHost* host);
 
     // The level component itself; its object is the level object: the new parent of landed
     // characters and the host of the reveal routines.

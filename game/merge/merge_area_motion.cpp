@@ -15,7 +15,7 @@ namespace dangle {
 // the next; once the game is over it dies where its walk ends. In a level without scatter points it
 // waits where it landed (and dies there at once after game over) until it is served.
 void GameLogic::MoveCharacterRandomPos(CharacterViewForBlocks& view) {
-    MergeAreaHost* level = MergeAreaHost::Instance();
+    MergeAreaHost* level = host_;
     const RandomPointsView* points = level ? level->GetRandomPointsView() : nullptr;
     const std::optional<glm::vec3> target = points ? points->GetRandomPos() : std::nullopt;
     if (!target) {
@@ -46,7 +46,7 @@ void GameLogic::MoveCharacterRandomPos(CharacterViewForBlocks& view) {
 void GameLogic::PlayRandomDeathAnimationOnBlocks() {
     PlaySound(SOUND_DEATH_SWEEP);
     Random& random = Service<Random>::Get();
-    MergeAreaHost* level = MergeAreaHost::Instance();
+    MergeAreaHost* level = host_;
     const SceneObject* bound = level ? &level->LevelObject() : nullptr;
     for (const auto& h : charactersOnBlock) {
         if (!h) continue;

@@ -26,10 +26,7 @@ namespace {
 
 TweenManager& TweensOf(const Component& c) { return c.GetScene()->System<TweenManager>(); }
 
-const SceneObject* LevelObjectOrNull() {
-    MergeAreaHost* level = MergeAreaHost::Instance();
-    return level ? &level->LevelObject() : nullptr;
-}
+const SceneObject* LevelObjectOrNull(MergeAreaHost* level) { return level ? &level->LevelObject() : nullptr; }
 
 // The largest part of the slots' spacing that a character standing in the row may span: it fits
 // its slot pad and leaves its neighbours room (levels framed close make hanging characters larger
@@ -65,7 +62,8 @@ CharacterViewForBlocks* GameLogic::GetCharacterViewForBlocks(CharacterColorView&
         return nullptr;
     }
     SceneObject* holder = hanging.Child(0);
-    MergeAreaHost* level = MergeAreaHost::Instance();
+    // The level the character hangs in: the landed character becomes its child.
+    MergeAreaHost* level = hanging.FindInAncestors<MergeAreaHost>();
     holder->SetParent(level ? &level->LevelObject() : nullptr, true);
     Transform& t = holder->GetTransform();
     t.SetLocalPosition({t.LocalPosition().x, -1.0f, 0.0f});
@@ -138,7 +136,7 @@ void GameLogic::AddObjToMergeArea(CharacterViewForBlocks& c) {
                     .SetEase(Ease::OutBack);
         }
         tweens.DelayedCall(MOVE_ANIMATION_TIME * SHIFT_TIME_FACTOR, Guard([this] { PlaySound(SOUND_SETTLE); }),
-                           LevelObjectOrNull());
+                           LevelObjectOrNull(host_));
         UpdateInstant();
         if (!c.isBlackRevialed) PlaySound(SOUND_PLACE);
         WalkIntoSlot(c, o);
@@ -196,7 +194,7 @@ void GameLogic::AfterObjectAdd(CharacterViewForBlocks& c, const Output& o) {
         c.isBlack = false;
         c.isBlackRevialed = true;
         UpdateInstant();
-        if (MergeAreaHost* level = MergeAreaHost::Instance())
+        if (MergeAreaHost* level = host_)
             StartRoutine(level->LevelObject(), BlackCharacterAnimation(Handle<CharacterViewForBlocks>(&c)));
         else
             Log::Error("Black object detected without a level to reveal it on");
@@ -214,7 +212,7 @@ void GameLogic::AfterObjectAdd(CharacterViewForBlocks& c, const Output& o) {
         Remove(charactersInQueue, &c);
         UpdateInstant();
         Log::Info("Game Over");
-        if (MergeAreaHost* level = MergeAreaHost::Instance()) level->OnGameOver();
+        if (host_) host_->OnGameOver();
         PlayRandomDeathAnimationOnBlocks();
         return;
     }
@@ -266,7 +264,7 @@ void GameLogic::MergeOnArrival(CharacterViewForBlocks& c, const Output& o) {
         CharacterViewForBlocks& m = *h;
         tweens.MoveY(m.Object(), MERGE_LIFT_HEIGHT, MERGE_LIFT_TIME);
         m.DoMergeAnimation();
-        if (MergeAreaHost* level = MergeAreaHost::Instance()) level->OnObjectMerged(m);
+        if (host_) host_->OnObjectMerged(m);
         if (h) scene->Destroy(&h->Object(), MERGE_DESTROY_DELAY);
     }
     Log::Info("3 item found merge continue 1");
@@ -287,7 +285,7 @@ void GameLogic::MergeOnArrival(CharacterViewForBlocks& c, const Output& o) {
             tweens.Move(x->Object(), GetPositionForIndex(i), MOVE_ANIMATION_TIME * SHIFT_TIME_FACTOR).SetEase(Ease::OutBack);
     const Handle<CharacterViewForBlocks> placed(&c);
     tweens.DelayedCall(MOVE_ANIMATION_TIME * NEXT_AFTER_MERGE_FACTOR, Guard([this, placed] { ServeNextAfter(placed.Get()); }),
-                       LevelObjectOrNull());
+                       LevelObjectOrNull(host_));
     Log::Info("3 item found merge continue 2");
 }
 

@@ -187,7 +187,7 @@ void Rope::InitialiseRenderer(RopeRenderer* ropeRenderer) {
         Log::Error("Rope: no tube renderer (ropeRenderer1); the rope is not drawn", ContextOf(Object()));
         return;
     }
-    RopeLevelHooks* level = RopeLevelHooks::Instance();
+    RopeLevelHooks* level = Object().FindInAncestors<RopeLevelHooks>();
     SceneObject& tube = ropeRenderer->Object();
     tube.SetParent(level ? &level->LevelObject() : nullptr, true);
     // Moved out of a tree that is being activated, an active tube would miss its own activation.

@@ -32,7 +32,7 @@ void Rope::SliceFrom(SceneObject& segment, int newLayer) {
     ropeSegments.resize(index);
     Object().SetActive(false);
     if (Body2D* end = endObject.Get()) end->WakeUp();
-    if (RopeLevelHooks* level = RopeLevelHooks::Instance()) level->OnRopeCut(*this, position);
+    if (RopeLevelHooks* level = Object().FindInAncestors<RopeLevelHooks>()) level->OnRopeCut(*this, position);
 }
 
 void Rope::ChangeRopePysicsForDrop() {

@@ -1,17 +1,17 @@
 #pragma once
 // What ropes and chains need from the level that holds them, without depending on the level.
 //
-// The level component implements RopeLevelHooks and makes itself the instance in its creation
-// step (the most recently created level wins):
+// The level component implements RopeLevelHooks; a rope reaches the level it hangs in as the
+// nearest such component on its object or above it (FindInAncestors), so that two levels in one
+// scene or process each hear only their own ropes:
 //
 //   class LevelView : public Component, public RopeLevelHooks, ... {
-//       void OnCreate() override { RopeLevelHooks::SetInstance(this); ... }
 //       Component& HostComponent() override { return *this; }
 //       const DefaultRopeSettings* GetDefaultRopeSettings() const override { return defaultRopeSettings.get(); }
 //       void OnRopeCut(Rope& r, glm::vec3 pos) override;
 //   };
 //
-// Without an instance a cut tells nobody and the tubes of ropes are kept at the scene's top level.
+// A rope outside any level tells nobody of its cut, and its tube is kept at the scene's top level.
 #include <glm/glm.hpp>
 
 #include "engine/scene/component.h"
@@ -26,11 +26,6 @@ class SceneObject;
 class RopeLevelHooks {
 public:
     virtual ~RopeLevelHooks();
-
-    // The level that exists now, or nullptr when none was made the instance or its component has
-    // been destroyed since.
-    static RopeLevelHooks* Instance();
-    static void SetInstance(RopeLevelHooks* level);
 
     // The level component; its object is the level object, the new parent of the ropes' tubes.
     virtual Component& HostComponent() = 0;

@@ -150,8 +150,6 @@ TEST_F(LevelSetUp, TheLevelCreatedLastIsTheInstance) {
     LevelView* second = PlaceFixture("", "", 0);
     EXPECT_NE(first, second);
     EXPECT_EQ(LevelView::Instance(), second);
-    EXPECT_EQ(MergeAreaHost::Instance(), second);
-    EXPECT_EQ(RopeLevelHooks::Instance(), second);
 }
 
 TEST_F(LevelSetUp, ChainsFinishBuildingAtTheEndOfTheSetUp) {

@@ -58,9 +58,8 @@ MergeArea::MergeArea() {
     levelObject = scene.CreateObject("Level");
     level = levelObject->Add<TestLevel>();
     level->mapping = mapping;
-    level->logic = std::make_unique<GameLogic>();
+    level->logic = std::make_unique<GameLogic>(level);
     stage = levelObject->Add<Stage>();
-    MergeAreaHost::SetInstance(level);
     for (int i = 0; i < 7; ++i) {
         SceneObject* slot = scene.CreateObject("Slot " + std::to_string(i), levelObject);
         slot->GetTransform().SetPosition({-3.0f + 1.0f * static_cast<float>(i), -4.0f, -8.87f});
@@ -75,7 +74,6 @@ MergeArea::MergeArea() {
 }
 
 MergeArea::~MergeArea() {
-    MergeAreaHost::SetInstance(nullptr);
     Log::SetConsoleEnabled(true);
 }
 

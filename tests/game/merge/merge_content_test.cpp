@@ -122,8 +122,7 @@ TEST_F(MergeContent, ThreeCharactersFromTheTemplatesMerge) {
     SceneObject* levelObject = scene.CreateObject("Level");
     auto* level = levelObject->Add<TestLevel>();
     level->mapping = std::const_pointer_cast<CharacterToEnumMapping>(mapping);
-    level->logic = std::make_unique<GameLogic>();
-    MergeAreaHost::SetInstance(level);
+    level->logic = std::make_unique<GameLogic>(level);
     for (int i = 0; i < 7; ++i) {
         SceneObject* s = scene.Copy(*slotTpl, levelObject, glm::vec3(-3.0f + i, -4.0f, -8.87f));
         level->logic->blocks.push_back(s->Get<Blocks>());
@@ -154,7 +153,6 @@ TEST_F(MergeContent, ThreeCharactersFromTheTemplatesMerge) {
     EXPECT_TRUE(level->logic->charactersOnBlock.empty());
     EXPECT_TRUE(level->logic->charactersInQueue.empty());
     EXPECT_EQ(level->logic->dataList.back().counter, 3);
-    MergeAreaHost::SetInstance(nullptr);
 }
 
 }  // namespace

@@ -69,10 +69,8 @@ protected:
         segmentTemplate = MakeSegmentTemplate(SegmentValues{});
         levelObject = scene.CreateObject("Level");
         level = levelObject->Add<TestLevel>();
-        RopeLevelHooks::SetInstance(level);
     }
     void TearDown() override {
-        RopeLevelHooks::SetInstance(nullptr);
         Physics2DSettings::Global() = Physics2DSettings{};
     }
 

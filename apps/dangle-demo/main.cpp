@@ -5,6 +5,7 @@
 //   dangle-demo shapes --screenshot shot.png --frames 30   the window's view after 30 frames
 //
 // Every scene is one row of the table below: its name, a line of help and what makes it.
+#include <exception>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -41,7 +42,7 @@ DemoWindowRunner Window(const AppWindow::Options& options) { return DemoWindow(o
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     // The window's own options (--size, --screenshot, --frames) are taken out first; the program
     // and the scene get the rest.
     std::vector<std::string> args(argv, argv + argc);
@@ -58,4 +59,16 @@ int main(int argc, char** argv) {
     for (const std::string& a : args)
         if (a == "--help" || a == "-h") std::cout << '\n' << AppWindow::Options::Help();
     return code;
+}
+
+// Nothing escapes: what is left over is one line and exit status 1.
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "dangle-demo: internal error: " << e.what() << "\n";
+    } catch (...) {
+        std::cerr << "dangle-demo: internal error\n";
+    }
+    return 1;
 }

@@ -196,6 +196,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {"levels/broken.json: /components/0/count: must be an integer between -2147483648 and 2147483647, got -1e+308"}},
         BrokenCase{"IntGivenAHugeInteger", R"({"components": [{"type": "Widget", "count": 2147483648}]})",
                    {"levels/broken.json: /components/0/count: must be an integer between -2147483648 and 2147483647, got 2147483648"}},
+        BrokenCase{"IntGivenAHugeNegativeInteger", R"({"components": [{"type": "Widget", "count": -2147483649}]})",
+                   {"levels/broken.json: /components/0/count: must be an integer between -2147483648 and 2147483647, got -2147483649"}},
+        BrokenCase{"IntGivenAFloatJustBelowTheRange", R"({"components": [{"type": "Widget", "count": -2147483649.0}]})",
+                   {"levels/broken.json: /components/0/count: must be an integer between -2147483648 and 2147483647, got -2147483649.0"}},
         BrokenCase{"IntGivenAHugeUnsigned", R"({"components": [{"type": "Widget", "count": 18446744073709551615}]})",
                    {"levels/broken.json: /components/0/count: must be an integer between -2147483648 and 2147483647, got 18446744073709551615"}},
         BrokenCase{"FloatBeyondFloatRange", R"({"components": [{"type": "Widget", "speed": 1e308}]})",
@@ -238,7 +242,8 @@ TEST_F(ContentTest, LinkPointingOutsideTheRootIsRefused) {
 TEST_F(ContentTest, NumbersAtTheBoundsLoad) {
     Write("levels/edge.json", R"({"position": [-1000, 1000, 0], "components": [{"type": "Widget", "count": -2147483648,
                                   "speed": 1e6, "offsets": [[-1e6, 0, 1e6]]}],
-                                  "children": [{"components": [{"type": "Widget", "count": 2147483647.0}]}]})");
+                                  "children": [{"components": [{"type": "Widget", "count": 2147483647.0}]},
+                                               {"components": [{"type": "Widget", "count": -2147483648.0}]}]})");
     std::vector<ContentError> errors;
     const SceneObject* level = lib_->LoadTemplate("levels/edge.json", &errors);
     ASSERT_TRUE(errors.empty()) << errors[0].ToString();
@@ -247,6 +252,7 @@ TEST_F(ContentTest, NumbersAtTheBoundsLoad) {
     EXPECT_EQ(level->Get<Widget>()->count, -2147483647 - 1);
     EXPECT_EQ(level->Get<Widget>()->speed, 1e6f);
     EXPECT_EQ(level->Child(0)->Get<Widget>()->count, 2147483647);
+    EXPECT_EQ(level->Child(1)->Get<Widget>()->count, -2147483647 - 1);
 }
 
 TEST_F(ContentTest, AFileAboveTheSizeLimitIsRefusedUnread) {

@@ -1,6 +1,8 @@
 // libFuzzer target: the input is a level file. It is loaded as the game loads a level (into a copy
 // of the shipped content, as levels/fuzz.json); a level that loads is played headless for its
-// first seconds with a cut across each of its ropes, through the real input path.
+// first seconds with a cut across each of its ropes, through the real input path. Half of the
+// mutations are made to the parsed level (see LLVMFuzzerCustomMutator), so that most inputs still
+// parse and reach the loader's checks and the play.
 //
 // Built by the fuzz preset (clang, ASan + UBSan); run by scripts/fuzz.
 #include <unistd.h>
@@ -9,10 +11,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "game/session/game_session.h"
 #include "engine/input/pointer_input.h"
@@ -93,6 +99,75 @@ void Play(const std::string& level) {
 }
 
 }  // namespace
+
+// Most byte-level changes break a level's JSON, and a level that does not parse stops at the
+// reader. Half of the changes are therefore made to the parsed level: a number, a string, a list or
+// an object's member is changed, and the level is written out again.
+namespace {
+
+const double INTERESTING[] = {0, -0.0, 1, -1, 0.5, 1e-45, 3e38, -3e38, 1e6, 1000.5, -1000, 2147483647.0,
+                              2147483648.0, -2147483649.0, 9007199254740992.0, 1e300, 7, 3, 20};
+const char* NAMES[] = {"Red", "Blue", "Green", "Pink", "Yellow", "None", "Hidden", "Rope 0", "/children/0",
+                       "/children/99", "templates/rope.json", "templates/character.json", "levels/fuzz.json",
+                       "assets/default_rope_settings.json", ""};
+
+// The nodes of `j` (all of them, depth first), for picking one.
+void Collect(nlohmann::json& j, std::vector<nlohmann::json*>& out) {
+    out.push_back(&j);
+    if (j.is_object() || j.is_array())
+        for (auto& child : j) Collect(child, out);
+}
+
+bool MutateJson(nlohmann::json& root, unsigned seed) {
+    std::vector<nlohmann::json*> nodes;
+    Collect(root, nodes);
+    auto pick = [&seed](size_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<size_t>((seed >> 8) % (n ? n : 1));
+    };
+    nlohmann::json& j = *nodes[pick(nodes.size())];
+    if (j.is_number()) {
+        const double v = j.get<double>();
+        switch (pick(4)) {
+            case 0: j = INTERESTING[pick(std::size(INTERESTING))]; break;
+            case 1: j = v * static_cast<double>(pick(2000)) / 100.0; break;
+            case 2: j = static_cast<long long>(pick(40)) - 5; break;
+            default: j = v + (static_cast<double>(pick(200)) - 100.0) / 10.0; break;
+        }
+    } else if (j.is_string()) {
+        j = NAMES[pick(std::size(NAMES))];
+    } else if (j.is_array() && !j.empty()) {
+        const size_t i = pick(j.size());
+        if (pick(2)) j.erase(i);
+        else j.push_back(j[i]);
+    } else if (j.is_object() && !j.empty()) {
+        auto it = j.begin();
+        std::advance(it, static_cast<long>(pick(j.size())));
+        if (pick(3) == 0) j.erase(it);
+        else *it = nlohmann::json(nullptr);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed) {
+    if (seed % 2 == 0) {
+        nlohmann::json j = nlohmann::json::parse(data, data + size, nullptr, false);
+        if (!j.is_discarded() && MutateJson(j, seed)) {
+            const std::string text = j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
+            if (text.size() <= maxSize) {
+                std::memcpy(data, text.data(), text.size());
+                return text.size();
+            }
+        }
+    }
+    return LLVMFuzzerMutate(data, size, maxSize);
+}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Log::SetConsoleEnabled(false);

@@ -79,6 +79,29 @@ TEST_F(MergeContent, EveryColourHasItsModelWithTheCharacterStates) {
     }
 }
 
+// The camera looks along +z from in front of the level, so a face is toward the player when it lies
+// at a lower z than the body's centre. A colour model shows its front both as a dressed character (its
+// template's own rotation) and as a revealed one (turned to (0, 180, 0) on the reveal).
+TEST_F(MergeContent, EveryColourModelFacesThePlayerDressedAndRevealed) {
+    auto mapping = Mapping();
+    ASSERT_NE(mapping, nullptr);
+    Scene scene;
+    for (const auto& [colour, name] : EnumInfo<CharacterColorType>::entries) {
+        if (colour == CharacterColorType::None) continue;
+        SCOPED_TRACE(name);
+        const SceneObject* tpl = mapping->GetTemplate(colour, false);
+        ASSERT_NE(tpl, nullptr);
+        SceneObject* model = scene.Copy(*tpl, nullptr);
+        const SceneObject* symbol = model->FindChild("Rig/Symbol");
+        const SceneObject* body = model->FindChild("Rig/Body");
+        ASSERT_TRUE(symbol && body);
+        const auto facing = [&] { return symbol->GetTransform().Position().z - body->GetTransform().Position().z; };
+        EXPECT_LT(facing(), 0.0f) << "dressed";
+        model->GetTransform().SetLocalEulerAngles(glm::vec3(0.0f, 180.0f, 0.0f));
+        EXPECT_LT(facing(), 0.0f) << "revealed";
+    }
+}
+
 TEST_F(MergeContent, SlotAndScatterPointsAreAuthored) {
     const SceneObject* slot = Load("templates/slot.json");
     ASSERT_NE(slot, nullptr);

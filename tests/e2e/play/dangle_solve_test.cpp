@@ -107,5 +107,31 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad{"ZeroSeconds", {"0", "--max-seconds", "0"}, "--max-seconds: expected a number of seconds above 0"}),
     [](const ::testing::TestParamInfo<Bad>& info) { return std::string(info.param.name); });
 
+class GenBadInput : public ::testing::TestWithParam<Bad> {};
+
+TEST_P(GenBadInput, ExitsTwoWithOneLine) {
+    TempDir out("gen");
+    std::vector<std::string> args = GetParam().args;
+    for (auto& a : args)
+        if (a == "OUT") a = out.path.string();
+    const Ran r = Generate(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "dangle-gen: " + GetParam().err + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GenBadInput,
+    ::testing::Values(
+        Bad{"UnknownMechanic", {"--seed", "1", "--count", "1", "--mechanics", "knots,ladders", "--out", "OUT"},
+            "--mechanics: unknown mechanic \"ladders\" (known: shared,stacked,chains,knots,hidden,pipe,pipe-tied,runtime,five-slots,tight)"},
+        Bad{"RequiredNotAllowed", {"--seed", "1", "--count", "1", "--mechanics", "knots", "--require", "pipe", "--out", "OUT"},
+            "--require: pipe is not among --mechanics"},
+        Bad{"BackwardsRange", {"--seed", "1", "--count", "1", "--difficulty", "5..2", "--out", "OUT"},
+            "--difficulty: expected LO..HI with LO at most HI, got \"5..2\""},
+        Bad{"NoTemplates", {"--seed", "1", "--count", "1", "--content", "/no/such/content", "--out", "OUT"},
+            "--content: /no/such/content: no templates folder"}),
+    [](const ::testing::TestParamInfo<Bad>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace dangle::e2e

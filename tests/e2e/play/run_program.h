@@ -54,6 +54,7 @@ inline Ran RunProgram(const std::string& program, const std::vector<std::string>
 inline Ran Play(const std::vector<std::string>& args) { return RunProgram(DANGLE_PLAY_BIN, args); }
 inline Ran Check(const std::vector<std::string>& args) { return RunProgram(DANGLE_CHECK_BIN, args); }
 inline Ran Solve(const std::vector<std::string>& args) { return RunProgram(DANGLE_SOLVE_BIN, args); }
+inline Ran Generate(const std::vector<std::string>& args) { return RunProgram(DANGLE_GEN_BIN, args); }
 
 // A directory that is removed with this object.
 struct TempDir {

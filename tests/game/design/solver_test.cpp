@@ -161,5 +161,42 @@ TEST(Solver, AnActivePipeWaitsForACutOfItsOwnRopes) {
     EXPECT_EQ(r.verdict, SolveResult::Verdict::NotWinnable);
 }
 
+// A rope that fell with what it held is gone: after the top rope of a stack, the one below it is
+// no cut to make.
+TEST(Solver, ARopeThatFellIsNoLongerACut) {
+    Sketch s;
+    const int top = s.Anchor();
+    const int r1 = s.Character(C::Red, 4.0f);
+    s.Rope(top, r1, "top");
+    s.Rope(r1, s.Character(C::Red, 2.0f), "below");
+    s.Rope(top, s.Character(C::Red, 3.0f), "side");
+    s.m.slots = 7;
+    s.m.totalMoves = 3;
+    const SolveResult r = SolveModel(s.m);
+    EXPECT_EQ(r.winningOrders, 5u);  // top side; below top side; below side top; side top; side below top
+    EXPECT_EQ(r.ordersExplored, 5u);
+    EXPECT_EQ(r.fewestCuts, 2);
+}
+
+// Past its time the search stops and says so: undecided, with what it counted so far (four reds and
+// two pinks: no order wins, which only the whole search can tell).
+TEST(Solver, RunsOutOfTimeAsUndecided) {
+    Sketch s;
+    const int top = s.Anchor();
+    const C colours[] = {C::Red, C::Blue, C::Green, C::Pink};
+    for (int i = 0; i < 12; ++i) s.Rope(top, s.Character(i == 11 ? C::Red : colours[i % 4], 1.0f), "r" + std::to_string(i));
+    s.m.slots = 7;
+    s.m.totalMoves = 12;
+    SolveOptions o;
+    o.maxSeconds = 1e-9;
+    const SolveResult r = SolveModel(s.m, o);
+    EXPECT_EQ(r.verdict, SolveResult::Verdict::Undecided);
+    EXPECT_FALSE(r.complete);
+    EXPECT_GT(r.states, 0u);
+    EXPECT_TRUE(r.plans.empty());
+    o.maxSeconds = 60.0;
+    EXPECT_EQ(SolveModel(s.m, o).verdict, SolveResult::Verdict::NotWinnable);
+}
+
 }  // namespace
 }  // namespace dangle

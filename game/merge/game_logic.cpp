@@ -8,6 +8,8 @@
 // once it has been revealed.
 #include "game/merge/game_logic.h"
 
+#include "game/merge/placement_rule.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -123,37 +125,28 @@ GameLogic::Output GameLogic::GetMatchingIndex(const CharacterList& row, Characte
         o.isBlackObject = true;
         return o;
     }
+    // The placement rule (game/merge/placement_rule.h) over the colours of the live row.
+    std::vector<CharacterColorType> colours;
+    for (const auto& h : w) colours.push_back(ColorOf(h));
+    const RowPlace place = PlaceInRow(colours, c.characterColorType, false);
+    o.index = place.index;
+    o.hasMovedOthers = place.movesOthers;
+    w.insert(w.begin() + place.index, added);
+    colours.insert(colours.begin() + place.index, c.characterColorType);
+    o.afterAddList = w;
     if (n == 0) {
-        o.index = 0;
-        w.push_back(added);
-        o.finalList = o.afterAddList = w;
+        o.finalList = o.afterAddList;
         return o;
     }
 
-    const CharacterColorType color = c.characterColorType;
-    const auto same = std::count_if(w.begin(), w.end(), [&](const auto& h) { return ColorOf(h) == color; });
-    if (same == 0 || same == n) {
-        o.index = n;
-        w.push_back(added);
-        o.afterAddList = w;
-    } else {
-        int last = n - 1;
-        while (ColorOf(w[static_cast<size_t>(last)]) != color) --last;
-        o.index = last + 1;
-        w.insert(w.begin() + o.index, added);
-        o.hasMovedOthers = true;
-        o.afterAddList = w;
-    }
-
-    auto [merge, groups] = IsMerge(w);
-    if (!merge) {
+    const std::optional<CharacterColorType> mergeColor = MergingColour(colours);
+    if (!mergeColor) {
         o.finalList = o.afterAddList;
         o.isGameOver = IsGameOver(static_cast<int>(w.size()));
         return o;
     }
     o.isMatchingColors = true;
-    const CharacterColorType mergeColor = GetMergeColorType(groups);
-    for (const auto& h : o.afterAddList) (ColorOf(h) == mergeColor ? o.mergedItems : o.finalList).push_back(h);
+    for (const auto& h : o.afterAddList) (ColorOf(h) == *mergeColor ? o.mergedItems : o.finalList).push_back(h);
     return o;
 }
 

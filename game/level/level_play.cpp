@@ -46,6 +46,12 @@ void LevelView::TracePlacement(const CharacterViewForBlocks& character, const Ga
 
 // ---- a cut ------------------------------------------------------------------------------------------
 
+// The counters as a search of the level for active ones would find them.
+void LevelView::UpdatePipeViews() {
+    for (const Handle<RopePipeView>& h : pipeViews_)
+        if (RopePipeView* view = h.Get(); view && view->Object().ActiveInTree()) view->UpdateView();
+}
+
 void LevelView::OnRopeCut(Rope& r, glm::vec3 pos) {
     LevelTrace::Emit("cut", {{"rope", r.Object().Name()}});
     if (ParticleManager* particles = ParticleManager::Instance()) particles->ShowRopeCutParticle(pos);
@@ -60,7 +66,7 @@ void LevelView::OnRopeCut(Rope& r, glm::vec3 pos) {
             pipe->OnLineCut();
         }
     }
-    for (RopePipeView* view : Object().FindAllInTree<RopePipeView>(false)) view->UpdateView();
+    UpdatePipeViews();
 
     remainingMoves = std::max(remainingMoves - 1, 0);
     if (LevelUi* ui = LevelUi::Instance()) ui->UpdateMoves(remainingMoves, totalMoves);

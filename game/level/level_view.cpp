@@ -120,7 +120,9 @@ void LevelView::SetUp() {
         totalCharacters += static_cast<int>(pipe->datas.size());
     }
 
-    for (RopePipeView* view : level.FindAllInTree<RopePipeView>(false)) view->UpdateView();
+    pipeViews_.clear();
+    for (RopePipeView* view : level.FindAllInTree<RopePipeView>(true)) pipeViews_.emplace_back(view);
+    UpdatePipeViews();
     for (LevelViewInitCallback* cb : level.FindAllInTree<LevelViewInitCallback>(false)) cb->Init(*this);
 
     remainingCharacters = totalCharacters;

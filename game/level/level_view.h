@@ -40,6 +40,7 @@
 
 namespace dangle {
 
+class RopePipeView;
 class RuntimeRopeCharacterGenerator;
 
 class LevelView : public Component, public RopeLevelHooks, public MergeAreaHost {
@@ -153,6 +154,10 @@ private:
     bool endingPlayedOut_ = false;
     bool setUp_ = false;
     std::unordered_map<uint64_t, std::string> caughtNames_;  // holder object id -> hanging name
+    // The pipes' counters of the level, gathered at set-up (inactive ones too): a cut refreshes
+    // those active in the tree then, without searching the level for them.
+    std::vector<Handle<RopePipeView>> pipeViews_;
+    void UpdatePipeViews();
 };
 
 }  // namespace dangle

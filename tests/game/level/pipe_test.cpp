@@ -114,6 +114,26 @@ TEST_F(Pipes, TheFirstCutReleasesFromEveryPipeAndLaterCutsOnlyFromTheirOwn) {
     EXPECT_EQ(Label("Two"), "1");
 }
 
+TEST_F(Pipes, ACutRefreshesTheCountersActiveInTheLevelThen) {
+    PlaceFixture(R"("runtimeRopeCharacterGenerator": [{"ref": "/children/7"}, {"ref": "/children/8"}])",
+                 Nodes({Bait(),
+                        Pipe("One", "Pipe_1", 0, R"({"characterColorType": "Red", "distance": 2}, {"characterColorType": "Red", "distance": 2})"),
+                        Pipe("Two", "Pipe_2", 3, R"({"characterColorType": "Blue", "distance": 2}, {"characterColorType": "Blue", "distance": 2})")}));
+    RuntimeRopeCharacterGenerator* one = PipeNamed("One");
+    SceneObject* twoCount = Find("Two/Count");
+    ASSERT_NE(twoCount, nullptr);
+    EXPECT_EQ(Label("Two"), "2");
+    twoCount->SetActive(false);
+    ASSERT_TRUE(Cut("Bait Rope"));
+    EXPECT_EQ(Label("One"), "1");
+    EXPECT_EQ(Label("Two"), "2") << "a counter switched off is left as it was";
+    twoCount->SetActive(true);
+    Seconds(0.3f);
+    ASSERT_TRUE(Cut(*one->Ropes()[1]));
+    EXPECT_EQ(Label("One"), "");
+    EXPECT_EQ(Label("Two"), "1") << "switched on again, the next cut refreshes it";
+}
+
 TEST_F(Pipes, CuttingTheRopeToLastEndPointReleasesTheNextCharacter) {
     // 7 the pipe, 8 the body the last character is tied to.
     PlaceFixture(R"("runtimeRopeCharacterGenerator": [{"ref": "/children/7"}])",

@@ -183,6 +183,10 @@ int RunDesignView(const GameOptions& o, std::ostream& out, std::ostream& err) {
     }
 
     AppWindow::Options wo = o.window;
+    if (std::string settingsProblem = wo.TakeSettings(library.Settings()); !settingsProblem.empty()) {
+        err << "dangle: " << settingsProblem << "\n";
+        return GameOptions::EXIT_BAD_INPUT;
+    }
     wo.title = "Dangle design view: " + file;
     std::unique_ptr<AppWindow> window = AppWindow::Open(wo, problem);
     if (!window) {

@@ -226,6 +226,10 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
         err << "dangle: " << problem << "\n";
         return GameOptions::EXIT_BAD_INPUT;
     }
+    if (problem = o.window.TakeSettings(run->Session().Library().Settings()); !problem.empty()) {
+        err << "dangle: " << problem << "\n";
+        return GameOptions::EXIT_BAD_INPUT;
+    }
     const double gameMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
     std::unique_ptr<AppWindow> window = AppWindow::Open(o.window, problem);
     const double windowMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();

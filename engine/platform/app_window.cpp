@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <stdexcept>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/audio/sdl_mixer_backend.h"
 #include "engine/input/pointer_input.h"
@@ -73,7 +76,38 @@ std::string AppWindow::Options::Help() {
     return "Window options:\n"
            "  --size WxH          window size in pixels (default 540x960; the view keeps 9:16)\n"
            "  --screenshot FILE   save the view as a PNG after the last frame, then quit\n"
-           "  --frames N          run N frames of 1/60 s, then quit (default 60 with --screenshot)\n";
+           "  --frames N          run N frames of 1/60 s, then quit (default 60 with --screenshot)\n"
+           "  --msaa N            multisampling: 0 or 1 (off), 2, 4, 8 or 16 samples per pixel (default: the\n"
+           "                      content's setting, off on a software renderer such as llvmpipe)\n";
+}
+
+bool AppWindow::ValidSamples(int samples) {
+    return samples == 0 || samples == 1 || samples == 2 || samples == 4 || samples == 8 || samples == 16;
+}
+
+bool AppWindow::IsSoftwareRenderer(std::string_view glRenderer) {
+    std::string lower(glRenderer);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* name : {"llvmpipe", "softpipe", "swiftshader"})
+        if (lower.find(name) != std::string::npos) return true;
+    return false;
+}
+
+int AppWindow::ChooseSamples(std::optional<int> asked, int setting, bool softwareRenderer) {
+    const int samples = asked ? *asked : softwareRenderer ? 1 : setting;
+    return std::max(samples, 1);
+}
+
+std::string AppWindow::Options::TakeSettings(const nlohmann::json& settings) {
+    if (!settings.is_object() || !settings.contains("render")) return {};
+    const nlohmann::json& render = settings["render"];
+    if (!render.is_object()) return "settings.json: /render: expected an object";
+    if (!render.contains("msaa")) return {};
+    const nlohmann::json& m = render["msaa"];
+    if (!m.is_number_integer() || !ValidSamples(m.get<int>()))
+        return "settings.json: /render/msaa: expected 0 or 1 (off), 2, 4, 8 or 16, got " + m.dump();
+    msaaSetting = m.get<int>();
+    return {};
 }
 
 std::string AppWindow::Options::TakeArguments(std::vector<std::string>& args) {
@@ -89,7 +123,7 @@ std::string AppWindow::Options::TakeArguments(std::vector<std::string>& args) {
             value = a.substr(eq + 1);
             hasValue = true;
         }
-        if (name != "--size" && name != "--screenshot" && name != "--frames") {
+        if (name != "--size" && name != "--screenshot" && name != "--frames" && name != "--msaa") {
             rest.push_back(a);
             continue;
         }
@@ -108,6 +142,11 @@ std::string AppWindow::Options::TakeArguments(std::vector<std::string>& args) {
                        std::to_string(MAX_SIZE) + ", got " + Quote(value);
             taken.width = w;
             taken.height = h;
+        } else if (name == "--msaa") {
+            int n = 0;
+            if (!ParseInt(value, n) || !ValidSamples(n))
+                return "--msaa: expected 0 or 1 (off), 2, 4, 8 or 16, got " + Quote(value);
+            taken.msaa = n;
         } else if (name == "--screenshot") {
             if (value.empty()) return "--screenshot needs a file name";
             taken.screenshot = value;
@@ -176,8 +215,9 @@ std::unique_ptr<AppWindow> AppWindow::Open(const Options& options, std::string& 
     {
         const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        w->glRenderer_ = renderer ? renderer : "?";
         Log::Info(std::string("Window: ") + SDL_GetCurrentVideoDriver() + ", OpenGL " + (version ? version : "?") + " on " +
-                  (renderer ? renderer : "?"));
+                  w->glRenderer_);
     }
 
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
@@ -249,6 +289,12 @@ void AppWindow::Attach(Scene& scene) {
             throw;
         }
     }
+    const int samples = ChooseSamples(options_.msaa, options_.msaaSetting, SoftwareRenderer());
+    renderer_->settings.samples = samples;
+    if (samples > 1) Log::Info("Multisampling: " + std::to_string(samples) + " samples per pixel");
+    else if (!options_.msaa && options_.msaaSetting > 1)
+        Log::Info("Multisampling off: " + glRenderer_ + " draws on the processor (--msaa N asks for it)");
+    else Log::Info("Multisampling off");
     PointerInput& input = scene.System<PointerInput>();
     if (!input.Source()) pointer_ = static_cast<SdlPointerSource*>(input.SetSource(std::make_unique<SdlPointerSource>()));
     UpdateView();

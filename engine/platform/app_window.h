@@ -23,6 +23,10 @@
 // when the window is back, the time away not counted. Runs of a fixed number of frames (--frames)
 // do not pause: they are the virtual display's, where focus means nothing.
 //
+// Multisampling of the scene: --msaa N when given; else the content's setting (`msaaSetting`, the
+// "render" section's "msaa" of settings.json), except on a software renderer (llvmpipe, softpipe,
+// SwiftShader), where it is off: there every sample costs processor time.
+//
 // Frames run on the wall clock (at most 0.1 s a frame). A run with --frames N runs exactly N frames
 // of 1/60 s, as headless runs do, so that the same scene gives the same picture; with
 // --screenshot FILE the view of the last of them is saved as a PNG.
@@ -31,10 +35,13 @@
 // that outlives its window releases nothing.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/input/letterbox.h"
 
@@ -63,6 +70,15 @@ public:
     static constexpr int MIN_SIZE = 64, MAX_SIZE = 16384;
     static constexpr int MAX_FRAMES = 10000000;
     static constexpr int PAUSE_WAIT_MS = 100;  // a held loop looks at its events this often
+    static constexpr int DEFAULT_MSAA = 4;
+
+    // Whether a count of samples is one --msaa and the setting take: 0 or 1 (none), 2, 4, 8, 16.
+    static bool ValidSamples(int samples);
+    // Whether an OpenGL renderer string names a renderer that runs on the processor.
+    static bool IsSoftwareRenderer(std::string_view glRenderer);
+    // The samples the scene is drawn with (1: none): `asked` (--msaa) when given, else `setting`,
+    // or none on a software renderer.
+    static int ChooseSamples(std::optional<int> asked, int setting, bool softwareRenderer);
 
     struct Options {
         std::string title = "Dangle";
@@ -71,12 +87,17 @@ public:
         bool sound = true;
         std::string screenshot;  // save the view here after the last frame
         int frames = 0;          // frames to run (1/60 s each), 0 until the window closes
+        std::optional<int> msaa; // --msaa N: samples per pixel of the scene (1 or 0: none)
+        int msaaSetting = DEFAULT_MSAA;  // the content's samples, used when --msaa is not given
 
-        // Takes "--size WxH", "--screenshot FILE" and "--frames N" (also written "--opt=value") out
-        // of `args` and sets them; the other arguments stay, in order. Returns what is wrong, or
-        // an empty text (then nothing is taken out). A screenshot without --frames is taken after
-        // DEFAULT_SCREENSHOT_FRAMES frames.
+        // Takes "--size WxH", "--screenshot FILE", "--frames N" and "--msaa N" (also written
+        // "--opt=value") out of `args` and sets them; the other arguments stay, in order. Returns
+        // what is wrong, or an empty text (then nothing is taken out). A screenshot without
+        // --frames is taken after DEFAULT_SCREENSHOT_FRAMES frames.
         std::string TakeArguments(std::vector<std::string>& args);
+        // Takes msaaSetting from the "render" section of a settings.json (kept when it has none).
+        // Returns what is wrong ("settings.json: /render/msaa: ..."), or an empty text.
+        std::string TakeSettings(const nlohmann::json& settings);
         // The lines of --help about these options.
         static std::string Help();
     };
@@ -114,6 +135,9 @@ public:
     SDL_Window* Handle() const { return window_; }
     bool HasSound() const;
     const Options& GetOptions() const { return options_; }
+    // The OpenGL renderer's name, and whether it runs on the processor.
+    const std::string& GlRenderer() const { return glRenderer_; }
+    bool SoftwareRenderer() const { return IsSoftwareRenderer(glRenderer_); }
 
 private:
     AppWindow() = default;
@@ -122,6 +146,7 @@ private:
     void PauseChanged(bool wasPaused);
 
     Options options_;
+    std::string glRenderer_;
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     Letterbox view_;

@@ -55,14 +55,14 @@ void main() {
 }
 )";
 
+// Built in four variants (LIT and TEXTURED each 0 or 1): a software rasteriser runs every line of
+// a shader for every pixel, branches or not, so what a material does not use is left out.
 constexpr const char* MESH_FS = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 uniform vec4 uColor;
-uniform int uLit;
-uniform int uHasTexture;
 uniform int uFlipV;
 uniform float uSpecular;
 uniform vec3 uLightDir;
@@ -73,11 +73,12 @@ uniform sampler2D uTexture;
 layout(location = 0) out vec4 fragColor;
 void main() {
     vec4 base = uColor * vColor;
-    if (uHasTexture != 0) base *= texture(uTexture, uFlipV != 0 ? vec2(vUv.x, 1.0 - vUv.y) : vUv);
-    if (uLit == 0) {
-        fragColor = base;
-        return;
-    }
+#if TEXTURED
+    base *= texture(uTexture, uFlipV != 0 ? vec2(vUv.x, 1.0 - vUv.y) : vUv);
+#endif
+#if !LIT
+    fragColor = base;
+#else
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 l = -uLightDir;
@@ -89,6 +90,7 @@ void main() {
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.25;
     vec3 rgb = base.rgb * (uAmbient + uLightColor * diffuse + uAmbient * rim) + uLightColor * highlight;
     fragColor = vec4(rgb, base.a);
+#endif
 }
 )";
 
@@ -183,10 +185,10 @@ layout(location = 0) out vec4 fragColor;
 void main() { fragColor = vec4(texture(uTexture, vUv).rgb, 1.0); }
 )";
 
-GLuint Compile(GLenum type, const char* body) {
+GLuint Compile(GLenum type, const char* body, const char* defines = "") {
     const GLuint s = glCreateShader(type);
-    const char* parts[2] = {SHADER_PRELUDE, body};
-    glShaderSource(s, 2, parts, nullptr);
+    const char* parts[3] = {SHADER_PRELUDE, defines, body};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -199,9 +201,9 @@ GLuint Compile(GLenum type, const char* body) {
     return s;
 }
 
-GLuint Link(const char* vs, const char* fs) {
-    const GLuint v = Compile(GL_VERTEX_SHADER, vs);
-    const GLuint f = Compile(GL_FRAGMENT_SHADER, fs);
+GLuint Link(const char* vs, const char* fs, const char* defines = "") {
+    const GLuint v = Compile(GL_VERTEX_SHADER, vs, defines);
+    const GLuint f = Compile(GL_FRAGMENT_SHADER, fs, defines);
     const GLuint p = glCreateProgram();
     glAttachShader(p, v);
     glAttachShader(p, f);
@@ -270,17 +272,21 @@ struct Renderer::Impl {
         uint64_t usedFrame = 0;
     };
     struct MeshUniforms {
-        GLint model, viewProj, normalMatrix, color, lit, hasTexture, flipV, specular, lightDir, lightColor, ambient,
-            cameraPos, texture;
+        GLint model, viewProj, normalMatrix, color, flipV, specular, lightDir, lightColor, ambient, cameraPos, texture;
+    };
+    // The mesh shader's variants, by [lit][textured].
+    struct MeshProgram {
+        GLuint program = 0;
+        MeshUniforms u{};
     };
 
-    GLuint meshProgram = 0, overlayProgram = 0, blurProgram = 0, copyProgram = 0;
+    MeshProgram meshPrograms[2][2];
+    GLuint overlayProgram = 0, blurProgram = 0, copyProgram = 0;
     GLint blurStep = -1, blurTexture = -1, copyTexture = -1;
     GLuint emptyVao = 0;
     // The blur: two textures at half the view's size.
     GLuint blurFbo[2] = {0, 0}, blurTex[2] = {0, 0};
     glm::ivec2 blurSize{0};
-    MeshUniforms mu{};
     GLint overlayViewSize = -1, overlayTexture = -1, overlayTextEdge = -1;
     GLuint streamVao = 0, streamVbo = 0;
     size_t streamCapacity = 0;
@@ -321,7 +327,8 @@ void Renderer::Impl::Release() {
     for (auto& [key, t] : textures) glDeleteTextures(1, &t.texture);
     textures.clear();
     ReleaseTargets();
-    glDeleteProgram(meshProgram);
+    for (auto& lit : meshPrograms)
+        for (MeshProgram& m : lit) glDeleteProgram(m.program);
     glDeleteProgram(overlayProgram);
     glDeleteVertexArrays(1, &streamVao);
     glDeleteBuffers(1, &streamVbo);
@@ -393,7 +400,7 @@ void Renderer::Impl::BlurView(float sigma, Stats& stats) {
 }
 
 void Renderer::Impl::ReleaseTargets() {
-    glDeleteFramebuffers(1, &sceneFbo);
+    if (sceneFbo != viewFbo) glDeleteFramebuffers(1, &sceneFbo);
     glDeleteRenderbuffers(1, &sceneColor);
     glDeleteRenderbuffers(1, &sceneDepth);
     glDeleteFramebuffers(1, &viewFbo);
@@ -411,21 +418,6 @@ void Renderer::Impl::EnsureTargets(glm::ivec2 wanted, int wantedSamples) {
     size = wanted;
     samples = wantedSamples;
 
-    glGenRenderbuffers(1, &sceneColor);
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
-    if (samples > 1) glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
-    else glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
-    glGenRenderbuffers(1, &sceneDepth);
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
-    if (samples > 1) glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x, size.y);
-    else glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
-    glGenFramebuffers(1, &sceneFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        throw std::runtime_error("the scene's render target is not complete");
-
     glGenTextures(1, &viewTexture);
     glBindTexture(GL_TEXTURE_2D, viewTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -436,6 +428,28 @@ void Renderer::Impl::EnsureTargets(glm::ivec2 wanted, int wantedSamples) {
     glGenFramebuffers(1, &viewFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, viewFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, viewTexture, 0);
+
+    glGenRenderbuffers(1, &sceneDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+    if (samples > 1) {
+        // Multisampled: the scene has targets of its own and is resolved into the view.
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x, size.y);
+        glGenRenderbuffers(1, &sceneColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
+        glGenFramebuffers(1, &sceneFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            throw std::runtime_error("the scene's render target is not complete");
+    } else {
+        // One sample: the scene is drawn straight into the view, with no resolve pass.
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+        sceneFbo = viewFbo;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, viewFbo);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         throw std::runtime_error("the view's render target is not complete");
 }
@@ -597,7 +611,20 @@ void Renderer::OnContextDestroyed() { ++g_contextGeneration; }
 
 Renderer::Renderer(Scene& scene) : scene_(scene), impl_(std::make_unique<Impl>()), context_(g_contextGeneration) {
     Impl& r = *impl_;
-    r.meshProgram = Link(MESH_VS, MESH_FS);
+    for (int lit = 0; lit < 2; ++lit)
+        for (int textured = 0; textured < 2; ++textured) {
+            const std::string defines =
+                "#define LIT " + std::to_string(lit) + "\n#define TEXTURED " + std::to_string(textured) + "\n";
+            const GLuint p = Link(MESH_VS, MESH_FS, defines.c_str());
+            r.meshPrograms[lit][textured] = {
+                p,
+                {glGetUniformLocation(p, "uModel"), glGetUniformLocation(p, "uViewProj"),
+                 glGetUniformLocation(p, "uNormalMatrix"), glGetUniformLocation(p, "uColor"),
+                 glGetUniformLocation(p, "uFlipV"), glGetUniformLocation(p, "uSpecular"),
+                 glGetUniformLocation(p, "uLightDir"), glGetUniformLocation(p, "uLightColor"),
+                 glGetUniformLocation(p, "uAmbient"), glGetUniformLocation(p, "uCameraPos"),
+                 glGetUniformLocation(p, "uTexture")}};
+        }
     r.overlayProgram = Link(OVERLAY_VS, OVERLAY_FS);
     r.blurProgram = Link(FULLSCREEN_VS, BLUR_FS);
     r.copyProgram = Link(FULLSCREEN_VS, COPY_FS);
@@ -605,14 +632,6 @@ Renderer::Renderer(Scene& scene) : scene_(scene), impl_(std::make_unique<Impl>()
     r.blurTexture = glGetUniformLocation(r.blurProgram, "uTexture");
     r.copyTexture = glGetUniformLocation(r.copyProgram, "uTexture");
     glGenVertexArrays(1, &r.emptyVao);
-    const GLuint p = r.meshProgram;
-    r.mu = {glGetUniformLocation(p, "uModel"),      glGetUniformLocation(p, "uViewProj"),
-            glGetUniformLocation(p, "uNormalMatrix"), glGetUniformLocation(p, "uColor"),
-            glGetUniformLocation(p, "uLit"),        glGetUniformLocation(p, "uHasTexture"),
-            glGetUniformLocation(p, "uFlipV"),      glGetUniformLocation(p, "uSpecular"),
-            glGetUniformLocation(p, "uLightDir"),   glGetUniformLocation(p, "uLightColor"),
-            glGetUniformLocation(p, "uAmbient"),    glGetUniformLocation(p, "uCameraPos"),
-            glGetUniformLocation(p, "uTexture")};
     r.overlayViewSize = glGetUniformLocation(r.overlayProgram, "uViewSize");
     r.overlayTexture = glGetUniformLocation(r.overlayProgram, "uTexture");
     r.overlayTextEdge = glGetUniformLocation(r.overlayProgram, "uTextEdge");
@@ -692,19 +711,24 @@ void Renderer::Draw() {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
-    glUseProgram(r.meshProgram);
-    glUniform1i(r.mu.texture, 0);
     glActiveTexture(GL_TEXTURE0);
+    const Impl::MeshProgram* current = nullptr;
+    auto use = [&](bool lit, bool textured) -> const Impl::MeshUniforms& {
+        const Impl::MeshProgram& m = r.meshPrograms[lit ? 1 : 0][textured ? 1 : 0];
+        if (current != &m) {
+            glUseProgram(m.program);
+            current = &m;
+        }
+        return m.u;
+    };
     const glm::mat4 identity(1.0f);
     const glm::mat3 identity3(1.0f);
     auto unlitStream = [&](const glm::mat4& viewProj, GLuint texture) {
-        glUniformMatrix4fv(r.mu.model, 1, GL_FALSE, glm::value_ptr(identity));
-        glUniformMatrix4fv(r.mu.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniformMatrix3fv(r.mu.normalMatrix, 1, GL_FALSE, glm::value_ptr(identity3));
-        glUniform4f(r.mu.color, 1, 1, 1, 1);
-        glUniform1i(r.mu.lit, 0);
-        glUniform1i(r.mu.hasTexture, texture ? 1 : 0);
-        glUniform1i(r.mu.flipV, 0);
+        const Impl::MeshUniforms& u = use(false, texture != 0);
+        glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(identity));
+        glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform4f(u.color, 1, 1, 1, 1);
+        glUniform1i(u.flipV, 0);
         glBindTexture(GL_TEXTURE_2D, texture ? texture : r.white);
     };
 
@@ -717,7 +741,9 @@ void Renderer::Draw() {
         r.stream = {{{-1, -1, 0}, n, {0, 0}, bottom}, {{1, -1, 0}, n, {1, 0}, bottom}, {{1, 1, 0}, n, {1, 1}, top},
                     {{-1, -1, 0}, n, {0, 0}, bottom}, {{1, 1, 0}, n, {1, 1}, top},   {{-1, 1, 0}, n, {0, 1}, top}};
         unlitStream(identity, 0);
+        glDisable(GL_BLEND);  // opaque: blending would give the same colours at a cost per pixel
         r.DrawStream(GL_TRIANGLES, stats_);
+        glEnable(GL_BLEND);
     }
 
     // 2. Meshes through the main camera.
@@ -737,12 +763,17 @@ void Renderer::Draw() {
         }
         lightDir = glm::length(lightDir) > 1e-6f ? glm::normalize(lightDir) : glm::vec3(0, -1, 0);
 
-        glUniformMatrix4fv(r.mu.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniform3fv(r.mu.lightDir, 1, glm::value_ptr(lightDir));
         const glm::vec3 lc = ToVec3(lightColor), amb = ToVec3(settings.ambient);
-        glUniform3fv(r.mu.lightColor, 1, glm::value_ptr(lc));
-        glUniform3fv(r.mu.ambient, 1, glm::value_ptr(amb));
-        glUniform3fv(r.mu.cameraPos, 1, glm::value_ptr(eye));
+        for (int lit = 0; lit < 2; ++lit)
+            for (int textured = 0; textured < 2; ++textured) {
+                const Impl::MeshUniforms& u = use(lit != 0, textured != 0);
+                glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+                glUniform3fv(u.lightDir, 1, glm::value_ptr(lightDir));
+                glUniform3fv(u.lightColor, 1, glm::value_ptr(lc));
+                glUniform3fv(u.ambient, 1, glm::value_ptr(amb));
+                glUniform3fv(u.cameraPos, 1, glm::value_ptr(eye));
+                glUniform1i(u.texture, 0);
+            }
 
         struct Item {
             const MeshRenderer* renderer;
@@ -764,6 +795,8 @@ void Renderer::Draw() {
             (mr->material.transparent || mr->material.color.a < 1.0f ? transparent : opaque).push_back(item);
         }
         std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+        // Opaque ones nearest first: what the depth test hides is then not shaded at all.
+        std::stable_sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) { return a.depth < b.depth; });
 
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
@@ -773,17 +806,21 @@ void Renderer::Draw() {
         glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
         auto drawItem = [&](const Item& it) {
             const Material& mat = it.renderer->material;
-            const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(it.model));
-            glUniformMatrix4fv(r.mu.model, 1, GL_FALSE, glm::value_ptr(it.model));
-            glUniformMatrix3fv(r.mu.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-            const glm::vec4 c = mat.color.ToVec4();
-            glUniform4fv(r.mu.color, 1, glm::value_ptr(c));
-            glUniform1i(r.mu.lit, mat.lit ? 1 : 0);
-            glUniform1f(r.mu.specular, mat.specular);
             const GLuint tex = mat.texture ? r.Texture(mat.texture, stats_) : 0;
+            const Impl::MeshUniforms& u = use(mat.lit, tex != 0);
+            glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(it.model));
+            if (mat.lit) {
+                const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(it.model));
+                glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+                glUniform1f(u.specular, mat.specular);
+            }
+            const glm::vec4 c = mat.color.ToVec4();
+            glUniform4fv(u.color, 1, glm::value_ptr(c));
             glBindTexture(GL_TEXTURE_2D, tex ? tex : r.white);
-            glUniform1i(r.mu.hasTexture, tex ? 1 : 0);
-            glUniform1i(r.mu.flipV, 1);
+            glUniform1i(u.flipV, 1);
+            // An opaque colour without a texture covers what is behind it: blending would change nothing.
+            if (!tex && !mat.transparent && c.w == 1.0f) glDisable(GL_BLEND);
+            else glEnable(GL_BLEND);
             if (mat.doubleSided) glDisable(GL_CULL_FACE);
             else glEnable(GL_CULL_FACE);
             // A mirrored object turns its faces the other way.
@@ -798,6 +835,7 @@ void Renderer::Draw() {
         glDepthMask(GL_FALSE);
         for (const Item& it : transparent) drawItem(it);
         glBindVertexArray(0);
+        glEnable(GL_BLEND);
         glFrontFace(GL_CW);
         glDisable(GL_CULL_FACE);
 
@@ -869,11 +907,13 @@ void Renderer::Draw() {
         glDepthMask(GL_TRUE);
     }
 
-    // The multisampled scene becomes the view.
+    // The multisampled scene becomes the view (with one sample it was drawn there).
     glDisable(GL_DEPTH_TEST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, r.sceneFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, r.viewFbo);
-    glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (r.sceneFbo != r.viewFbo) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, r.sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, r.viewFbo);
+        glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     if (settings.sceneBlur > 0.0f) r.BlurView(settings.sceneBlur, stats_);
 
     // 4. The 2D overlay.
@@ -924,9 +964,12 @@ void Renderer::Draw() {
         const glm::ivec4 rect = outputSet_ ? viewRect_ : glm::ivec4(0, 0, size.x, size.y);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glViewport(0, 0, drawable.x, drawable.y);
-        const Color& bar = settings.barColor;
-        glClearColor(bar.r, bar.g, bar.b, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        // Bars only where the view leaves some of the drawable uncovered.
+        if (rect.x > 0 || rect.y > 0 || rect.x + rect.z < drawable.x || rect.y + rect.w < drawable.y) {
+            const Color& bar = settings.barColor;
+            glClearColor(bar.r, bar.g, bar.b, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, r.viewFbo);
         const int y0 = drawable.y - (rect.y + rect.w);
         glBlitFramebuffer(0, 0, size.x, size.y, rect.x, y0, rect.x + rect.z, y0 + rect.w, GL_COLOR_BUFFER_BIT,

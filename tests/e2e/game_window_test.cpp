@@ -322,7 +322,7 @@ TEST(GameProgram, BadInputIsNamedWithExitStatusTwo) {
     };
     const std::string broken = WriteFile("broken.json", R"({"actions": [{"at": "soon", "cut": "Rope 0"}]})");
     for (const Case& c : {Case{"--level 999", "--level 999: no such level"}, Case{"--frames 0", "--frames"},
-                          Case{"--size 10x10", "--size"}, Case{"--bogus", "bogus"},
+                          Case{"--size 10x10", "--size"}, Case{"--bogus", "bogus"}, Case{"--msaa 3", "--msaa"},
                           Case{"--script " + Quote(broken), "broken.json: /actions/0"},
                           Case{"--script /no/such/script.json", "/no/such/script.json"},
                           Case{"--view-level 999", "--view-level 999: no such level"},
@@ -335,6 +335,29 @@ TEST(GameProgram, BadInputIsNamedWithExitStatusTwo) {
     }
 }
 
+TEST(GameProgram, ABrokenRenderSettingIsNamedWithExitStatusTwo) {
+    const fs::path content = WorkDirectory() / "content-bad-msaa";
+    fs::remove_all(content);
+    fs::create_directories(WorkDirectory());
+    fs::copy(DANGLE_CONTENT_DIR, content, fs::copy_options::recursive);
+    json settings = ReadContent("settings.json");
+    settings["render"]["msaa"] = 3;
+    std::ofstream(content / "settings.json") << settings.dump();
+    const GameRunResult r = Game("--level 0 --content " + Quote(content.string()), "", false);
+    EXPECT_EQ(r.code, 2) << r.output;
+    EXPECT_NE(r.output.find("settings.json: /render/msaa: expected"), std::string::npos) << r.output;
+}
+
+TEST_F(WindowCase, MultisamplingIsOffOnASoftwareRendererUnlessAskedFor) {
+    // Xvfb draws with Mesa's llvmpipe.
+    const GameRunResult plain = Game("--level 0 --frames 2 --verbose");
+    EXPECT_EQ(plain.code, 0) << plain.output;
+    EXPECT_NE(plain.output.find("Multisampling off: llvmpipe"), std::string::npos) << plain.output;
+    const GameRunResult asked = Game("--level 0 --frames 2 --verbose --msaa 2");
+    EXPECT_EQ(asked.code, 0) << asked.output;
+    EXPECT_NE(asked.output.find("Multisampling: 2 samples per pixel"), std::string::npos) << asked.output;
+}
+
 TEST(GameProgram, WithoutADisplayItSaysSoWithExitStatusThree) {
     const GameRunResult r = Game("--level 0", "", false);
     EXPECT_EQ(r.code, 3) << r.output;
@@ -345,7 +368,7 @@ TEST(GameProgram, HelpAndVersion) {
     const GameRunResult help = Game("--help", "", false);
     EXPECT_EQ(help.code, 0);
     for (const char* option : {"--level", "--seed", "--data-dir", "--script", "--view-level", "--size", "--screenshot",
-                               "--frames", "--version"})
+                               "--frames", "--msaa", "--version"})
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
     const GameRunResult version = Game("--version", "", false);
     EXPECT_EQ(version.code, 0);

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <optional>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/platform/sdl_haptics_device.h"
 #include "engine/services/log.h"
@@ -20,6 +23,7 @@ struct ArgsCase {
     std::vector<std::string> rest;
     int width, height, frames;
     std::string screenshot;
+    std::optional<int> msaa = std::nullopt;
 };
 
 void PrintTo(const ArgsCase& c, std::ostream* os) { *os << c.name; }
@@ -38,11 +42,13 @@ TEST_P(WindowArguments, AreTakenOutOrNamedAsWrong) {
         EXPECT_EQ(o.height, c.height);
         EXPECT_EQ(o.frames, c.frames);
         EXPECT_EQ(o.screenshot, c.screenshot);
+        EXPECT_EQ(o.msaa, c.msaa);
     } else {
         EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
         EXPECT_EQ(args, c.args) << "nothing is taken out of a command line with a mistake";
         EXPECT_EQ(o.width, 540);
         EXPECT_EQ(o.screenshot, "");
+        EXPECT_EQ(o.msaa, std::nullopt);
     }
 }
 
@@ -62,6 +68,12 @@ const ArgsCase ARGS[] = {
     {"frames zero", {"prog", "--frames", "0"}, "--frames: expected a whole number", {}, 0, 0, 0, ""},
     {"frames too many", {"prog", "--frames", "99999999999"}, "--frames: expected a whole number", {}, 0, 0, 0, ""},
     {"screenshot without a file", {"prog", "--screenshot="}, "--screenshot needs a file name", {}, 0, 0, 0, ""},
+    {"msaa", {"prog", "--msaa", "8", "wire"}, "", {"prog", "wire"}, 540, 960, 0, "", 8},
+    {"msaa off", {"prog", "--msaa=0"}, "", {"prog"}, 540, 960, 0, "", 0},
+    {"msaa of 3 samples", {"prog", "--msaa", "3"}, "--msaa: expected 0 or 1 (off), 2, 4, 8 or 16, got \"3\"", {}, 0, 0, 0, ""},
+    {"msaa of 32 samples", {"prog", "--msaa=32"}, "--msaa: expected", {}, 0, 0, 0, ""},
+    {"msaa not a number", {"prog", "--msaa", "four"}, "--msaa: expected", {}, 0, 0, 0, ""},
+    {"msaa without a value", {"prog", "--msaa"}, "--msaa needs a value", {}, 0, 0, 0, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, WindowArguments, ::testing::ValuesIn(ARGS), [](const auto& info) {
@@ -72,8 +84,70 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowArguments, ::testing::ValuesIn(ARGS), [](c
 
 TEST(WindowArgumentsHelp, NamesEveryOption) {
     const std::string help = AppWindow::Options::Help();
-    for (const char* option : {"--size WxH", "--screenshot FILE", "--frames N"})
+    for (const char* option : {"--size WxH", "--screenshot FILE", "--frames N", "--msaa N"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+TEST(Multisampling, SoftwareRenderersAreKnownByName) {
+    struct Case {
+        const char* renderer;
+        bool software;
+    };
+    for (const Case& c : {Case{"llvmpipe (LLVM 15.0.6, 256 bits)", true}, Case{"softpipe", true},
+                          Case{"Google SwiftShader", true}, Case{"ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero)))", true},
+                          Case{"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49)", false},
+                          Case{"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false}, Case{"NVIDIA GeForce GTX 1060/PCIe/SSE2", false},
+                          Case{"", false}}) {
+        EXPECT_EQ(AppWindow::IsSoftwareRenderer(c.renderer), c.software) << c.renderer;
+    }
+}
+
+TEST(Multisampling, TheOptionWinsThenTheSettingExceptOnASoftwareRenderer) {
+    struct Case {
+        std::optional<int> asked;
+        int setting;
+        bool software;
+        int samples;
+    };
+    for (const Case& c : {Case{std::nullopt, 4, false, 4}, Case{std::nullopt, 8, false, 8}, Case{std::nullopt, 4, true, 1},
+                          Case{2, 4, true, 2}, Case{16, 4, false, 16}, Case{1, 4, false, 1}, Case{0, 4, false, 1},
+                          Case{std::nullopt, 0, false, 1}}) {
+        EXPECT_EQ(AppWindow::ChooseSamples(c.asked, c.setting, c.software), c.samples)
+            << "asked " << c.asked.value_or(-1) << ", setting " << c.setting << ", software " << c.software;
+    }
+}
+
+TEST(Multisampling, TheSettingIsReadFromTheRenderSection) {
+    struct Case {
+        const char* settings;
+        std::string problem;  // empty: accepted
+        int samples;
+    };
+    for (const Case& c : {Case{R"({})", "", AppWindow::DEFAULT_MSAA}, Case{R"({"render": {}})", "", AppWindow::DEFAULT_MSAA},
+                          Case{R"({"render": {"msaa": 2}})", "", 2}, Case{R"({"render": {"msaa": 0}})", "", 0},
+                          Case{R"({"render": {"msaa": 5}})", "settings.json: /render/msaa: expected 0 or 1 (off), 2, 4, 8 or 16, got 5", 0},
+                          Case{R"({"render": {"msaa": "4"}})", "settings.json: /render/msaa: expected", 0},
+                          Case{R"({"render": {"msaa": 4.5}})", "settings.json: /render/msaa: expected", 0},
+                          Case{R"({"render": 4})", "settings.json: /render: expected an object", 0}}) {
+        SCOPED_TRACE(c.settings);
+        AppWindow::Options o;
+        const std::string problem = o.TakeSettings(nlohmann::json::parse(c.settings));
+        if (c.problem.empty()) {
+            EXPECT_EQ(problem, "");
+            EXPECT_EQ(o.msaaSetting, c.samples);
+        } else {
+            EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
+            EXPECT_EQ(o.msaaSetting, AppWindow::DEFAULT_MSAA) << "kept";
+        }
+    }
+}
+
+TEST(Multisampling, TheShippedSettingAsksForFourSamples) {
+    std::ifstream in(std::string(DANGLE_CONTENT_DIR) + "/settings.json");
+    AppWindow::Options o;
+    o.msaaSetting = 0;
+    EXPECT_EQ(o.TakeSettings(nlohmann::json::parse(in)), "");
+    EXPECT_EQ(o.msaaSetting, 4);
 }
 
 // Sets an environment variable (or removes it) for the life of the object.

@@ -1,0 +1,1 @@
+set(BENCH_LIBS_software_frame dangle_game_app)

@@ -2,10 +2,11 @@
 // Draws a scene with OpenGL 3.3 (core profile; the shaders keep to what OpenGL ES 3.0 has too).
 //
 // A scene system (`scene.AddSystem<Renderer>(scene)`, once an OpenGL context is current). In each
-// frame's drawing step it draws, into a view of the Screen's size (multisampled when it can):
+// frame's drawing step it draws, into a view of the Screen's size (multisampled when
+// settings.samples is above 1; with one sample the scene is drawn straight into the view):
 //   1. the background: a vertical gradient from settings.backgroundTop to backgroundBottom;
 //   2. through Camera::Main(): every enabled MeshRenderer with a mesh in its MeshFilter (opaque ones
-//      first; then transparent ones, farthest first), lit by the scene's DirectionalLight (or the
+//      first, nearest first; then transparent ones, farthest first), lit by the scene's DirectionalLight (or the
 //      settings' light) and the ambient light, with depth and back faces culled;
 //   3. trails, particles, and the DebugLines over everything;
 //   (the scene is then blurred when settings.sceneBlur is above 0: the backdrop of a pop-up);

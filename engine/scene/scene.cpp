@@ -397,6 +397,7 @@ void Scene::AddSystemImpl(std::type_index type, std::unique_ptr<SceneSystem> sys
     systems_.push_back(std::move(sys));
     systemsByType_[type] = raw;
     systemsOrdered_.push_back(raw);
+    drawn_ = drawn_ || raw->Draws();
     std::stable_sort(systemsOrdered_.begin(), systemsOrdered_.end(),
                      [](SceneSystem* a, SceneSystem* b) { return a->Order() < b->Order(); });
 }

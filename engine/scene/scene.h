@@ -120,6 +120,9 @@ public:
         return AddSystem<T>(*this);
     }
     const std::vector<SceneSystem*>& Systems() const { return systemsOrdered_; }
+    // Whether a system that Draws() has been added: false in headless runs, where nobody sees
+    // the picture.
+    bool IsDrawn() const { return drawn_; }
 
     // Time and frame phases (called by FrameLoop) -------------------------------------------------
     SceneClock& Clock() { return clock_; }
@@ -187,6 +190,7 @@ private:
     std::unordered_map<std::type_index, SceneSystem*> systemsByType_;
     std::vector<std::unique_ptr<SceneSystem>> systems_;
     std::vector<SceneSystem*> systemsOrdered_;
+    bool drawn_ = false;
     std::unordered_map<uint64_t, uint64_t> epochs_;  // object id -> deactivation count
     SceneClock clock_;
     ChangeCounts changes_;

@@ -254,7 +254,8 @@ void Rope::OnFrame() {
 
     const bool parity = alternateFrame;
     alternateFrame = !parity;
-    if (!parity && renderer) {
+    // The tube is reshaped every second frame, only where a renderer will draw it.
+    if (!parity && renderer && Object().GetScene()->IsDrawn()) {
         ChainPositions(positions_);
         if (renderer->isInitialized) renderer->UpdateMesh(positions_, 360.0f, radius, subdivisions, 0);
         else renderer->GenerateMesh(positions_, 360.0f, radius, subdivisions, 0);

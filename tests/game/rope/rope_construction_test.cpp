@@ -227,6 +227,24 @@ TEST_F(RopeFixture, MeshOnTheSecondFrameAfterInitThenEverySecondFrame) {
     EXPECT_NE(r->vertices[0], sentinel);
 }
 
+// Headless: nobody sees the tube, so it is switched as in a window but never built.
+class UndrawnRope : public RopeFixture {
+public:
+    UndrawnRope() { drawn = false; }
+};
+
+TEST_F(UndrawnRope, TheTubeIsSwitchedOnButNeverBuilt) {
+    Rope* rope = BuiltRope(Anchor({0, 0}), Character({0, -2}));
+    RopeRenderer* r = rope->ropeRenderer1.Get();
+    Frames(6);
+    EXPECT_FALSE(r->isInitialized);
+    EXPECT_EQ(r->mesh, nullptr);
+    EXPECT_TRUE(r->vertices.empty());
+    EXPECT_TRUE(r->Object().Active()) << "switched as in a window";
+    EXPECT_TRUE(r->meshRenderer->Enabled());
+    EXPECT_TRUE(rope->alternateFrame) << "the parity advances as in a window";
+}
+
 TEST_F(RopeFixture, TubeReachesTheEndBody) {
     Body2D* end = Character({0, -2});
     Rope* rope = BuiltRope(Anchor({0, 0}), end);

@@ -52,9 +52,15 @@ struct SegmentValues {
     float angularDrag = 1.0f;
 };
 
+// Stands for the renderer of a window: a scene with it is drawn (Scene::IsDrawn).
+struct SeenScene : SceneSystem {
+    bool Draws() const override { return true; }
+};
+
 class RopeFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (drawn) scene.AddSystem<SeenScene>();
         Layers::Reset();
         Layers::Define(ROPE_LAYER, "Rope");
         Layers::Define(ROPE_INPUT_DISABLE_LAYER, "Rope Input Disable");
@@ -145,6 +151,7 @@ protected:
     void Frames(int n) { loop.RunFrames(n, 1.0f / 60.0f); }
     Physics2DWorld& World() { return scene.System<Physics2DWorld>(); }
 
+    bool drawn = true;  // set before SetUp: whether the scene is drawn, as in a window
     Scene scene;
     FrameLoop loop{scene};
     std::unique_ptr<SceneObject> segmentTemplate;

@@ -15,8 +15,14 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <vector>
 
 #include "game/session/game_session.h"
 #include "apps/dangle-play/play_runner.h"
@@ -30,6 +36,31 @@ using namespace dangle;
 
 const char* LEVELS[] = {"010_runtime_ropes", "012_two_pipes", "013_everything"};
 
+// The goals of the figures, and what the runs found (printed at the end, beside the goals).
+constexpr double SCRIPTED_MEDIAN_GOAL = 1000.0;  // simulated seconds per wall second, median level
+constexpr double SCRIPTED_HEAVIEST_GOAL = 300.0;  // the same, 011_tight_budget
+constexpr double CUT_GOAL_US = 20.0;
+constexpr const char* HEAVIEST = "011_tight_budget";
+std::map<std::string, double> g_scripted;            // level -> simulated s per wall s
+std::map<std::string, double> g_cutsInPlay, g_firstCut;  // level -> us a cut
+std::map<std::string, double> g_startUp;             // "fresh store" / "existing store" -> ms
+
+// Every shipped level with a recorded solution, in the order of the index.
+std::vector<std::string> ShippedLevels() {
+    std::vector<std::string> out;
+    std::ifstream in(std::string(DANGLE_CONTENT_DIR) + "/levels/index.json");
+    for (const auto& l : nlohmann::json::parse(in)["levels"]) {
+        const std::string name = std::filesystem::path(l.get<std::string>()).stem().string();
+        if (std::filesystem::exists(std::string(DANGLE_CONTENT_DIR) + "/levels/solutions/" + name + ".json"))
+            out.push_back(name);
+    }
+    return out;
+}
+const std::vector<std::string>& Shipped() {
+    static const std::vector<std::string> levels = ShippedLevels();
+    return levels;
+}
+
 long PeakKilobytes() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -38,7 +69,11 @@ long PeakKilobytes() {
 
 void BM_ScriptedRun(benchmark::State& state) {
     Log::SetConsoleEnabled(false);
-    const std::string name = LEVELS[state.range(0)];
+    if (static_cast<size_t>(state.range(0)) >= Shipped().size()) {
+        state.SkipWithError("no such shipped level");
+        return;
+    }
+    const std::string name = Shipped()[static_cast<size_t>(state.range(0))];
     PlayOptions o;
     o.level = "levels/" + name + ".json";
     o.script = std::string(DANGLE_CONTENT_DIR) + "/levels/solutions/" + name + ".json";
@@ -58,8 +93,49 @@ void BM_ScriptedRun(benchmark::State& state) {
     state.SetLabel(name);
     state.counters["sim_s_per_wall_s"] = simulated / wall;
     state.counters["peak_rss_MB"] = static_cast<double>(PeakKilobytes()) / 1024.0;
+    g_scripted[name] = simulated / wall;
 }
-BENCHMARK(BM_ScriptedRun)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ScriptedRun)->DenseRange(0, 12)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Start-up alone: content, store, analytics, the game scene and the level's set-up (one frame of
+// 011_tight_budget), with a fresh data directory each time or with the store left by an earlier run.
+void BM_StartUp(benchmark::State& state) {
+    Log::SetConsoleEnabled(false);
+    const bool existing = state.range(0) == 1;
+    PlayOptions o;
+    o.level = std::string("levels/") + HEAVIEST + ".json";
+    o.maxSeconds = 1.0 / 60.0;
+    char keep[] = "/tmp/dangle-bench-store-XXXXXX";
+    const std::string kept = ::mkdtemp(keep);
+    std::string problem;
+    if (existing) {
+        o.dataDir = kept;
+        if (!RunPlay(o, problem)) {
+            state.SkipWithError(problem.c_str());
+            return;
+        }
+    }
+    std::vector<double> ms;
+    for (auto _ : state) {
+        char dir[] = "/tmp/dangle-bench-fresh-XXXXXX";
+        o.dataDir = existing ? kept : std::string(::mkdtemp(dir));
+        const auto start = std::chrono::steady_clock::now();
+        auto out = RunPlay(o, problem);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        if (!out) {
+            state.SkipWithError(problem.c_str());
+            break;
+        }
+        if (!existing) std::filesystem::remove_all(*o.dataDir);
+    }
+    std::filesystem::remove_all(kept);
+    std::sort(ms.begin(), ms.end());
+    const double median = ms.empty() ? 0.0 : ms[ms.size() / 2];
+    state.SetLabel(existing ? "existing store" : "fresh store");
+    state.counters["median_ms"] = median;
+    g_startUp[existing ? "existing store" : "fresh store"] = median;
+}
+BENCHMARK(BM_StartUp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // A minute of the level left hanging, uncut: every rope and character stays in the simulation.
 void BM_IdleMinute(benchmark::State& state) {
@@ -97,6 +173,7 @@ void BM_Cut(benchmark::State& state) {
     GameSession::Options so;
     so.levels = index->levels;
     so.startIndex = static_cast<int>(std::find(so.levels.begin(), so.levels.end(), file) - so.levels.begin());
+    double total = 0.0;
     for (auto _ : state) {
         char dir[] = "/tmp/dangle-bench-XXXXXX";
         so.dataDir = ::mkdtemp(dir);
@@ -113,12 +190,15 @@ void BM_Cut(benchmark::State& state) {
         const int layer = Layers::NameToLayer("Broken Rope");
         const auto start = std::chrono::steady_clock::now();
         rope->SliceFrom(*segment, layer);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        total += took;
+        state.SetIterationTime(took);
         benchmark::DoNotOptimize(level->remainingMoves);
         session.reset();
         std::filesystem::remove_all(so.dataDir);
     }
     state.SetLabel(LEVELS[state.range(0)]);
+    g_firstCut[LEVELS[state.range(0)]] = total / static_cast<double>(state.iterations()) * 1e6;
 }
 BENCHMARK(BM_Cut)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->Iterations(200)->UseManualTime();
 
@@ -137,6 +217,7 @@ void BM_CutsInPlay(benchmark::State& state) {
     so.levels = index->levels;
     so.startIndex = static_cast<int>(std::find(so.levels.begin(), so.levels.end(), file) - so.levels.begin());
     int64_t cuts = 0;
+    double spentAll = 0.0;
     for (auto _ : state) {
         char dir[] = "/tmp/dangle-bench-XXXXXX";
         so.dataDir = ::mkdtemp(dir);
@@ -162,12 +243,14 @@ void BM_CutsInPlay(benchmark::State& state) {
             session->Driver().RunFor(0.5f);
         }
         state.SetIterationTime(made ? spent / made : 0.0);
+        spentAll += spent;
         cuts += made;
         session.reset();
         std::filesystem::remove_all(so.dataDir);
     }
     state.SetLabel(name);
     state.counters["cuts"] = static_cast<double>(cuts) / static_cast<double>(state.iterations());
+    if (cuts > 0) g_cutsInPlay[name] = spentAll / static_cast<double>(cuts) * 1e6;
 }
 BENCHMARK(BM_CutsInPlay)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->Iterations(20)->UseManualTime();
 
@@ -190,6 +273,36 @@ void BM_GraphRebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_GraphRebuild)->Arg(16)->Arg(32)->Arg(64)->Arg(128);
 
+void PrintFigures() {
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    std::printf("level_play: load %.1f\n", load[0]);
+    if (!g_scripted.empty()) {
+        std::vector<std::pair<double, std::string>> byFigure;
+        for (const auto& [name, figure] : g_scripted) byFigure.emplace_back(figure, name);
+        std::sort(byFigure.begin(), byFigure.end());
+        const auto& median = byFigure[byFigure.size() / 2];
+        std::printf("level_play: scripted run with start-up, median level (%s of %zu): %.0fx real time (goal >= %.0fx)\n",
+                    median.second.c_str(), byFigure.size(), median.first, SCRIPTED_MEDIAN_GOAL);
+        if (g_scripted.count(HEAVIEST))
+            std::printf("level_play: scripted run with start-up, heaviest level (%s): %.0fx real time (goal >= %.0fx)\n",
+                        HEAVIEST, g_scripted[HEAVIEST], SCRIPTED_HEAVIEST_GOAL);
+    }
+    for (const auto& [name, us] : g_cutsInPlay)
+        std::printf("level_play: a cut in play, %s: %.1f us (goal <= %.0f us)\n", name.c_str(), us, CUT_GOAL_US);
+    for (const auto& [name, us] : g_firstCut)
+        std::printf("level_play: the first cut of a level, %s: %.1f us (goal <= %.0f us)\n", name.c_str(), us, CUT_GOAL_US);
+    for (const auto& [what, ms] : g_startUp)
+        std::printf("level_play: start-up of a run, %s: %.1f ms\n", what.c_str(), ms);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintFigures();
+    return 0;
+}

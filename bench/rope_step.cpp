@@ -4,9 +4,10 @@
 //   tubes), with the game's segment template and settings;
 //   raw: the same bodies, shapes, masses and joints built directly in Box2D and stepped alone.
 // BM_RopeStepEngineVsRaw runs the two in turn, five times each, and reports the median time of one
-// step of each and the ratio engine / raw (the run ends by printing them). For reference,
-// BM_RopeStepWorldOnly times the physics system's own step (no frame around it) and
-// BM_RopeStepEngineTube the engine with every rope's tube built every second frame.
+// step of each and the ratio engine / raw (the run ends by printing them beside the goal, 1.10).
+// BM_RopeStepScaling does the same at 10, 30, 100 and 300 ropes (three turns each of 300 steps).
+// For reference, BM_RopeStepWorldOnly times the physics system's own step (no frame around it) and
+// BM_RopeStepEngineTube the engine in a drawn scene, every rope's tube built every second frame.
 // Sleeping is off in both, so that every body is simulated in every step.
 //
 // Release build, AMD EPYC (15 vCPUs, shared with other builds), pinned to one core, 16 velocity and
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -43,6 +45,8 @@ namespace {
 
 constexpr int ROPES = 30;
 constexpr int STEPS = 1000;
+constexpr int SCALING_STEPS = 300;
+constexpr double GOAL = 1.10;
 constexpr float STEP = 0.02f;
 constexpr float SPACING = 3.0f;
 // The character sits 7.25 units from its anchor: 14 segments with the level defaults 5 and 10.
@@ -50,7 +54,17 @@ const glm::vec2 CHARACTER_OFFSET(4.35f, -5.8f);
 constexpr float CHARACTER_MASS = 1.0f;
 constexpr float CHARACTER_RADIUS = 0.4f;
 
-double g_engineMedian = 0, g_rawMedian = 0;
+double g_engineMedian = 0, g_rawMedian = 0, g_ratioMedian = 0;
+struct ScalingRow {
+    int ropes;
+    double engine, raw, ratio;
+};
+std::vector<ScalingRow> g_scaling;
+
+// Stands for the window's renderer: a scene with it is drawn, so the ropes build their tubes.
+struct SeenScene : SceneSystem {
+    bool Draws() const override { return true; }
+};
 
 double Median(std::vector<double> v) {
     std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
@@ -84,10 +98,11 @@ struct EngineRig {
     std::vector<Rope*> ropes;
     std::vector<Body2D*> characters;
 
-    explicit EngineRig(bool tubes) {
+    explicit EngineRig(bool tubes, int ropeCount = ROPES) {
         Content& c = Content::Get();
+        if (tubes) scene.AddSystem<SeenScene>();
         SceneObject* level = scene.CreateObject("Level");
-        for (int r = 0; r < ROPES; ++r) {
+        for (int r = 0; r < ropeCount; ++r) {
             const glm::vec2 a(SPACING * r, 0.0f);
             SceneObject* anchor = scene.CreateObject("Anchor", level);
             anchor->GetTransform().SetPosition({a, 0});
@@ -146,7 +161,7 @@ struct RawRig {
         body->SetMassData(&md);
     }
 
-    RawRig() {
+    explicit RawRig(int ropeCount = ROPES) {
         Content& c = Content::Get();
         const Physics2DSettings& ps = Physics2DSettings::Global();
         world = std::make_unique<b2World>(b2Vec2(ps.gravity.x, ps.gravity.y));
@@ -156,7 +171,7 @@ struct RawRig {
         const float d = glm::length(CHARACTER_OFFSET);
         const int n = static_cast<int>(d * c.settings.segmentCountForReferenceDistance / c.settings.referenceDistance);
         const float len = d / n;
-        for (int r = 0; r < ROPES; ++r) {
+        for (int r = 0; r < ropeCount; ++r) {
             const glm::vec2 a(SPACING * r, 0.0f);
             const glm::vec2 e = a + CHARACTER_OFFSET;
             const glm::vec2 dir = CHARACTER_OFFSET / d;
@@ -222,9 +237,9 @@ struct RawRig {
 };
 
 template <class StepFn>
-double TimeSteps(StepFn step, std::vector<double>& times) {
+double TimeSteps(StepFn step, std::vector<double>& times, int steps = STEPS) {
     times.clear();
-    for (int i = 0; i < STEPS; ++i) {
+    for (int i = 0; i < steps; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
         step();
         times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
@@ -257,12 +272,36 @@ void BM_RopeStepEngineVsRaw(benchmark::State& state) {
     }
     g_engineMedian = Median(engine);
     g_rawMedian = Median(raw);
+    g_ratioMedian = Median(ratio);
     state.counters["engine_median_step_us"] = g_engineMedian;
     state.counters["raw_median_step_us"] = g_rawMedian;
-    state.counters["engine_over_raw"] = Median(ratio);
+    state.counters["engine_over_raw"] = g_ratioMedian;
     state.counters["bodies"] = ROPES * 15;
 }
 BENCHMARK(BM_RopeStepEngineVsRaw)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same comparison at other numbers of ropes, engine and raw in turn in this one process.
+void BM_RopeStepScaling(benchmark::State& state) {
+    const int ropes = static_cast<int>(state.range(0));
+    std::vector<double> times, engine, raw, ratio;
+    for (auto _ : state) {
+        for (int run = 0; run < 3; ++run) {
+            auto engineRig = std::make_unique<EngineRig>(false, ropes);
+            engine.push_back(TimeSteps([&] { engineRig->loop.RunFrame(STEP); }, times, SCALING_STEPS));
+            engineRig.reset();
+            auto rawRig = std::make_unique<RawRig>(ropes);
+            raw.push_back(TimeSteps([&] { rawRig->Step(); }, times, SCALING_STEPS));
+            benchmark::DoNotOptimize(rawRig->characters.front()->GetPosition());
+            rawRig.reset();
+            ratio.push_back(engine.back() / raw.back());
+        }
+    }
+    g_scaling.push_back({ropes, Median(engine), Median(raw), Median(ratio)});
+    state.counters["engine_median_step_us"] = Median(engine);
+    state.counters["raw_median_step_us"] = Median(raw);
+    state.counters["engine_over_raw"] = Median(ratio);
+}
+BENCHMARK(BM_RopeStepScaling)->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The physics system alone, as the frame loop calls it once per fixed step.
 void BM_RopeStepWorldOnly(benchmark::State& state) {
@@ -302,8 +341,14 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
     if (dangle::g_engineMedian > 0 && dangle::g_rawMedian > 0)
-        std::printf("rope_step: median step engine %.1f us, raw Box2D %.1f us, engine / raw %.3f (goal <= 1.25)\n",
-                    dangle::g_engineMedian, dangle::g_rawMedian, dangle::g_engineMedian / dangle::g_rawMedian);
+        std::printf("rope_step: 30 ropes x 14 segments, median step engine %.1f us, raw Box2D %.1f us, engine / raw %.3f "
+                    "(goal <= %.2f); load %.1f\n",
+                    dangle::g_engineMedian, dangle::g_rawMedian, dangle::g_ratioMedian, dangle::GOAL, load[0]);
+    for (const auto& row : dangle::g_scaling)
+        std::printf("rope_step: %3d ropes, median step engine %8.1f us, raw Box2D %8.1f us, engine / raw %.3f (goal <= %.2f)\n",
+                    row.ropes, row.engine, row.raw, row.ratio, dangle::GOAL);
     return 0;
 }

@@ -49,7 +49,8 @@ std::map<std::string, double> g_startUp;             // "fresh store" / "existin
 std::vector<std::string> ShippedLevels() {
     std::vector<std::string> out;
     std::ifstream in(std::string(DANGLE_CONTENT_DIR) + "/levels/index.json");
-    for (const auto& l : nlohmann::json::parse(in)["levels"]) {
+    const nlohmann::json index = nlohmann::json::parse(in);
+    for (const auto& l : index["levels"]) {
         const std::string name = std::filesystem::path(l.get<std::string>()).stem().string();
         if (std::filesystem::exists(std::string(DANGLE_CONTENT_DIR) + "/levels/solutions/" + name + ".json"))
             out.push_back(name);

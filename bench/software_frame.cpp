@@ -45,6 +45,7 @@ constexpr int LEVEL_INDEX = 10;  // 011_tight_budget: the most bodies and ropes 
 constexpr const char* SOLUTION = "011_tight_budget.json";
 constexpr double GOAL_MS = 1000.0 / 60.0;
 constexpr int CPUS = 2;
+constexpr int WARM_FRAMES = 30;  // the first frames compile the driver's shaders
 
 // Keeps the process on the first CPUS processors it may use; returns their numbers.
 std::string PinToTwo() {
@@ -106,9 +107,17 @@ int main(int argc, char** argv) {
     run->Attach(*window);
     const int samples = window->GetRenderer()->settings.samples;
     FrameLoop loop(run->GetScene());
+    auto cpuMs = [] {
+        rusage r{};
+        getrusage(RUSAGE_SELF, &r);
+        return (static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3 +
+                static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) * 1e-3);
+    };
+    double cpuAtSteady = 0.0;
     std::vector<double> ms;
     ms.reserve(static_cast<size_t>(frames));
     for (int f = 0; f < frames; ++f) {
+        if (f == WARM_FRAMES) cpuAtSteady = cpuMs();
         const auto t0 = std::chrono::steady_clock::now();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -119,6 +128,7 @@ int main(int argc, char** argv) {
         SDL_GL_SwapWindow(window->Handle());
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
+    const double cpuPerFrame = frames > WARM_FRAMES ? (cpuMs() - cpuAtSteady) / (frames - WARM_FRAMES) : 0.0;
     const std::string renderer = window->GlRenderer();
     const bool software = window->SoftwareRenderer();
     run.reset();
@@ -127,7 +137,7 @@ int main(int argc, char** argv) {
     fs::remove_all(data, ec);
 
     // The first frames compile the driver's shaders: the steady frames are the figure.
-    const std::vector<double> steady(ms.begin() + std::min<size_t>(ms.size() - 1, 30), ms.end());
+    const std::vector<double> steady(ms.begin() + std::min<size_t>(ms.size() - 1, WARM_FRAMES), ms.end());
     const double over = static_cast<double>(std::count_if(steady.begin(), steady.end(), [](double m) { return m > GOAL_MS; }));
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -140,5 +150,9 @@ int main(int argc, char** argv) {
                 "60 frames a second); peak memory %.0f MB; load %.1f\n",
                 At(steady, 0.5), At(steady, 0.95), 100.0 * over / static_cast<double>(steady.size()), GOAL_MS,
                 static_cast<double>(u.ru_maxrss) / 1024.0, load[0]);
+    // What the load of the machine does not change much: the processor time of a frame, all the
+    // driver's threads included; on two processors of its own a frame takes at least half of it.
+    std::printf("software_frame: processor time per frame %.1f ms (all threads), %.1f ms on each of %d processors\n",
+                cpuPerFrame, cpuPerFrame / CPUS, CPUS);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "game/level/play_record.h"
 
+#include <optional>
+
 #include <fstream>
 
 #include "engine/input/pointer_input.h"
@@ -49,11 +51,15 @@ void PlayRecorder::PollInput() {
     if (const PointerInput* pointer = scene_.GetSystem<PointerInput>()) {
         // A press over the user interface is judged as the rope input judges it: at the frame's
         // last position.
-        const UiEventSystem* ui = scene_.GetSystem<UiEventSystem>();
-        const bool overUi = ui && ui->Raycast(pointer->Position()) != nullptr;
+        // (Asked only when a press begins: most frames have none.)
+        std::optional<bool> overUi;
         for (const PointerEvent& e : pointer->Events()) {
             if (e.kind == PointerEvent::Kind::Down) {
-                pressActive_ = !overUi;
+                if (!overUi) {
+                    const UiEventSystem* ui = scene_.GetSystem<UiEventSystem>();
+                    overUi = ui && ui->Raycast(pointer->Position()) != nullptr;
+                }
+                pressActive_ = !*overUi;
                 if (pressActive_) pressFrame_ = index;
             }
             if (!pressActive_) continue;

@@ -92,11 +92,19 @@ bool UndoBooster::IsBusy(const LevelView& level) const {
     return false;
 }
 
+bool UndoBooster::HasTutorial(const LevelView& level) const {
+    if (level.Object().Id() != tutorialLevelId_) {
+        tutorialLevelId_ = level.Object().Id();
+        tutorialFound_ = level.Object().FindInTree<TutorialScript>(true) != nullptr;
+    }
+    return tutorialFound_;
+}
+
 UndoBooster::State UndoBooster::Check() const {
     PlayRecorder& recorder = Recorder();
     LevelManager* manager = LevelManager::Instance();
     LevelView* level = manager ? manager->CurrentLevel() : nullptr;
-    if (!level || !level->IsSetUp() || level->Object().FindInTree<TutorialScript>(true)) return State::NotOffered;
+    if (!level || !level->IsSetUp() || HasTutorial(*level)) return State::NotOffered;
     if (level != recorder.Level()) return State::NothingToUndo;  // its first frame has not begun yet
     if (level->GetResult() != LevelView::Result::Undecided) return State::Blocked;
     const LevelInputSwitch* input = LevelInputSwitch::Instance();

@@ -65,8 +65,13 @@ public:
 private:
     PlayRecorder& Recorder() const;
     bool IsBusy(const LevelView& level) const;
+    // Whether the level holds a tutorial (authored with the level, never added in play): looked
+    // up once per level instead of in every frame's check.
+    bool HasTutorial(const LevelView& level) const;
 
     Scene& scene_;
+    mutable uint64_t tutorialLevelId_ = 0;
+    mutable bool tutorialFound_ = false;
     bool pending_ = false;
     double replayedSeconds_ = 0.0;
 };

@@ -7,6 +7,7 @@
 #include <future>
 #include <ostream>
 
+#include "apps/dangle/daily_level.h"
 #include "apps/dangle/design_view.h"
 #include "apps/dangle/game_look.h"
 #include "apps/dangle/game_sprites.h"
@@ -81,8 +82,40 @@ std::unique_ptr<GameRun> GameRun::Create(const GameOptions& o, std::string& prob
         script = PlayScript::Load(*o.script, problem);
         if (!script) return nullptr;
     }
+    // The daily level: a date given is made (or read back) now, before the session (its generator
+    // plays headless sessions of its own); in play, today's is read back, or made by a child
+    // process meanwhile and picked up when the map next opens.
+    auto extra = [](const DailyLevel& d) {
+        return GameSession::Options::Extra{d.contentRoot, d.file, "daily_" + d.date, d.planCuts, d.number};
+    };
+    std::string today;
+    if (o.daily) {
+        if (!DailyLevels::DateNumber(*o.daily)) {
+            problem = "--daily " + *o.daily + ": not a date (YYYY-MM-DD)";
+            return nullptr;
+        }
+        std::string why;
+        if (std::optional<DailyLevel> d = DailyLevels::Prepare(run->dataDir_, o.contentRoot, *o.daily, why)) so.daily = extra(*d);
+        else Log::Error(why + "; the map offers no daily level");
+    } else if (o.window.frames == 0 && !o.script) {
+        today = DailyLevels::Today();
+        if (std::optional<DailyLevel> d = DailyLevels::Find(run->dataDir_, today)) so.daily = extra(*d);
+    }
     run->session_ = GameSession::Create(*run->content_, so, problem);
     if (!run->session_) return nullptr;
+    if (!today.empty() && !so.daily) {
+        std::error_code ec;
+        const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+        const int pid = ec ? -1 : DailyLevels::MakeInBackground(self, run->dataDir_, o.contentRoot, today);
+        if (pid < 0) Log::Error("The daily level of " + today + " cannot be made: no child process");
+        else Log::Info("The daily level of " + today + " is being made (process " + std::to_string(pid) + ")");
+        GameSession* session = run->session_.get();
+        const fs::path dataDir = run->dataDir_;
+        session->Manager()->findDaily = [session, dataDir, today, pid, extra] {
+            if (!DailyLevels::Ended(pid)) return;
+            if (std::optional<DailyLevel> d = DailyLevels::Find(dataDir, today)) session->AddDaily(extra(*d));
+        };
+    }
     if (o.record) {
         PlayRecorder& recorder = run->session_->GetScene().System<PlayRecorder>();
         recorder.SetOutputFile(*o.record);
@@ -169,6 +202,9 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
                                        "times from the level's first frame)");
     app.add_option("--script", script, "play the swipes of a dangle-play script (JSON) into the window (the mouse is not read then)");
     app.add_option("--view-level", viewLevel, "the design view of a level (an index, or a level file), as authored");
+    std::string daily, makeDaily;
+    app.add_option("--daily", daily, "the daily level of this date, YYYY-MM-DD (default: today's; none with --frames or --script)");
+    app.add_option("--make-daily", makeDaily, "make the daily level of this date in the data directory, and quit")->group("");
     app.add_option("--content", content, "the content root")->group("");
     app.add_flag("--verbose", verbose, "write the game's log on the error stream");
     app.set_version_flag("--version", std::string("dangle ") + DANGLE_VERSION);
@@ -195,6 +231,20 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
     if (!script.empty()) o.script = script;
     if (!record.empty()) o.record = fs::path(record);
     if (!viewLevel.empty()) o.viewLevel = viewLevel;
+    if (!daily.empty()) o.daily = daily;
+    if (!makeDaily.empty()) {
+        // The game's child, making the day's level while the game plays (its log is its own).
+        Log::SetConsoleEnabled(false);
+        std::string problem;
+        const fs::path dir = o.dataDir ? *o.dataDir : DefaultDataDirectory();
+        const std::optional<DailyLevel> d = DailyLevels::Prepare(dir, o.contentRoot, makeDaily, problem);
+        if (!d) {
+            err << "dangle: " << problem << "\n";
+            return GameOptions::EXIT_BAD_INPUT;
+        }
+        out << "dangle: the daily level of " << d->date << " is ready: " << (d->contentRoot / d->file).string() << "\n";
+        return 0;
+    }
     if (!content.empty()) o.contentRoot = content;
     if (o.script && o.viewLevel) {
         err << "dangle: --script plays a level; the design view (--view-level) does not play\n";

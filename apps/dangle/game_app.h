@@ -38,6 +38,9 @@ struct GameOptions {
     std::optional<std::string> script;
     std::optional<std::filesystem::path> record;   // the play's inputs as a dangle-play script
     std::optional<std::string> viewLevel;          // an index, or a level file
+    // The date of the daily level (YYYY-MM-DD); without it, today's in play, none in runs with
+    // --frames or --script.
+    std::optional<std::string> daily;
     std::filesystem::path contentRoot = DANGLE_CONTENT_DIR;
 };
 

@@ -83,6 +83,10 @@ void LevelManager::LoadNextLevel() {
 }
 
 void LevelManager::RestartLevel() {
+    if (daily_) {
+        PlayDaily();
+        return;
+    }
     if (replaying_) {
         ReplayLevel(currentLevelNum);
         return;
@@ -94,7 +98,8 @@ LevelView* LevelManager::RebuildLevel() {
     LevelView* shown = currentActive.Get();
     if (!shown) return nullptr;
     const int number = shown->levelNumber;
-    LoadLevelInternal(currentLevelNum, replaying_, false);
+    if (daily_) ShowCopyOf(dailyLevel.Get(), -1, false);
+    else LoadLevelInternal(currentLevelNum, replaying_, false);
     if (LevelView* level = currentActive.Get()) level->levelNumber = number;
     return currentActive.Get();
 }
@@ -129,6 +134,20 @@ void LevelManager::ReplayLevel(int index) {
     LoadLevelInternal(index, true);
 }
 
+void LevelManager::PlayDaily() {
+    if (!dailyLevel) {
+        Log::Error("LevelManager: there is no daily level to play");
+        return;
+    }
+    replaying_ = true;
+    daily_ = true;
+    ShowCopyOf(dailyLevel.Get(), -1, true);
+}
+
+int LevelManager::DailyStars() const {
+    return HasDaily() ? LevelProgress::StoredStars(Service<KeyValueStore>::Get(), dailyFile) : 0;
+}
+
 std::string LevelManager::LevelFileOf(int index) const {
     if (index < 0 || index >= static_cast<int>(levelFiles.size())) return "level_" + std::to_string(index);
     return levelFiles[static_cast<size_t>(index)];
@@ -141,27 +160,19 @@ int LevelManager::StoredStarsOf(int index) const {
 int LevelManager::StarsEarned() const {
     const LevelView* level = currentActive.Get();
     if (!level) return 0;
-    const int plan = currentLevelNum >= 0 && currentLevelNum < static_cast<int>(planCuts.size())
+    const int plan = daily_ ? dailyPlanCuts
+                     : currentLevelNum >= 0 && currentLevelNum < static_cast<int>(planCuts.size())
                          ? planCuts[static_cast<size_t>(currentLevelNum)]
                          : 0;
     return starRule.StarsFor(level->totalMoves - level->remainingMoves, plan);
 }
 
 void LevelManager::LoadLevelInternal(int num, bool replay, bool report) {
-    Scene* scene = GetScene();
     replaying_ = replay;
-    if (LevelView* shown = currentActive.Get()) {
-        SceneObject& old = shown->Object();
-        old.SetActive(false);
-        scene->Destroy(&old);
-    }
-    currentActive = Handle<LevelView>();
-    // The old level's bodies left the physics with it: the next one starts in a fresh world, so a
-    // level plays the same after a restart, a level change or an undo as it does on a new start.
-    if (Physics2DWorld* physics = scene->GetSystem<Physics2DWorld>()) physics->RestartIfEmpty();
-
+    daily_ = false;
     const std::optional<int> index = LevelIndexFor(num, TemplateCount());
     if (!index) {
+        ShowCopyOf(nullptr, num, report);
         Log::Error("LevelManager: there are no level templates to load");
         return;
     }
@@ -171,24 +182,36 @@ void LevelManager::LoadLevelInternal(int num, bool replay, bool report) {
         currentLevelNum = *index;
     }
     const LevelView* tpl = levelViews[static_cast<size_t>(*index)].Get();
-    if (!tpl) {
-        Log::Error("LevelManager: level template " + std::to_string(*index) + " is missing");
-        return;
+    if (!tpl) Log::Error("LevelManager: level template " + std::to_string(*index) + " is missing");
+    ShowCopyOf(tpl, *index, report);
+}
+
+void LevelManager::ShowCopyOf(const LevelView* tpl, int index, bool report) {
+    Scene* scene = GetScene();
+    if (LevelView* shown = currentActive.Get()) {
+        SceneObject& old = shown->Object();
+        old.SetActive(false);
+        scene->Destroy(&old);
     }
+    currentActive = Handle<LevelView>();
+    // The old level's bodies left the physics with it: the next one starts in a fresh world, so a
+    // level plays the same after a restart, a level change or an undo as it does on a new start.
+    if (Physics2DWorld* physics = scene->GetSystem<Physics2DWorld>()) physics->RestartIfEmpty();
+    if (!tpl) return;
     const SceneObject& tplObject = tpl->Object();
     LevelView* copy = scene->Copy(*tpl, nullptr, tplObject.GetTransform().Position(), tplObject.GetTransform().Rotation());
     copy->Object().SetActive(true);
     currentActive = Handle<LevelView>(copy);
     Log::Info("Game Level Name : " + copy->Object().Name());
-    Log::Info("Game Level Index : " + std::to_string(*index));
-    if (report) OnLevelLoad(*index);
+    Log::Info("Game Level Index : " + std::to_string(index));
+    if (report) OnLevelLoad(index);
 }
 
 void LevelManager::OnLevelLoad(int /*index*/) {
     LevelView* level = currentActive.Get();
     if (!level) return;
-    // A replayed level carries its own number, not the player's count.
-    level->levelNumber = replaying_ ? currentLevelNum + 1 : dummyLevelNum.GetValue() + 1;
+    // A replayed level carries its own number, not the player's count; the daily level its date.
+    level->levelNumber = daily_ ? dailyNumber : replaying_ ? currentLevelNum + 1 : dummyLevelNum.GetValue() + 1;
     const std::string name = LevelName(level->levelNumber);
     Service<LevelProgressClient>::Get().LevelStarted(name);
     Log::Info("OnLevelLoad : " + name);
@@ -203,7 +226,7 @@ void LevelManager::OnLevelFinished() {
     if (!shown) return;
     const std::string name = LevelName(shown->levelNumber);
     const int stars = StarsEarned();
-    LevelProgress::RecordStars(Service<KeyValueStore>::Get(), LevelFileOf(currentLevelNum), stars);
+    LevelProgress::RecordStars(Service<KeyValueStore>::Get(), daily_ ? dailyFile : LevelFileOf(currentLevelNum), stars);
     Service<LevelProgressClient>::Get().LevelFinished(true, stars, name);
     const LevelView* level = LevelView::Instance();
     const int used = level ? level->totalMoves - level->remainingMoves : 0;

@@ -13,6 +13,11 @@
 // "lvl" and "dummyLvl" alone and its next-level button goes back to the map (IsReplaying). The
 // replay lasts until another level is loaded (a retry of the replay is still a replay).
 //
+// The daily level (`dailyLevel`, a template from outside the list, apps/dangle/daily_level.h) is
+// played with PlayDaily: like a replay it changes neither counter, its win goes back to the map,
+// and its stars live under their own key ("Stars:" + `dailyFile`'s name). Its number
+// (`dailyNumber`, the date as 20261224) names it in analytics.
+//
 // Stars: the level files (`levelFiles`, parallel to `levelViews`) name each level's stored stars
 // and `planCuts` its best plan (LevelProgress); a win sends its stars as the score of the
 // level-finished event and keeps the best under the level's key.
@@ -20,6 +25,7 @@
 // A list of fewer than two templates, or a stored "lvl" that is negative or past the end, still
 // loads a template inside the list (see LevelIndexFor): the list is never indexed outside its
 // bounds. An empty list loads nothing and says so on the error log.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +56,13 @@ public:
     std::vector<std::string> levelFiles;
     std::vector<int> planCuts;
     StarRule starRule;
+    // The level of the day, when there is one.
+    Handle<LevelView> dailyLevel;
+    std::string dailyFile;
+    int dailyPlanCuts = 0;
+    int dailyNumber = 0;
+    // Asked, while there is no daily level, whether one has come (the game makes it meanwhile).
+    std::function<void()> findDaily;
     int currentLevelNum = 0;
     Handle<LevelView> currentActive;
     // Real time since program start at which the current level instance was loaded.
@@ -76,8 +89,14 @@ public:
     // Loads template `index` as a replay: the counters stay as they are. An index outside the list
     // loads nothing and says so on the error log.
     void ReplayLevel(int index);
-    // Whether the level shown now is a replay.
+    // Whether the level shown now is a replay (the daily level counts as one).
     bool IsReplaying() const { return replaying_; }
+    // Loads the daily level (nothing, with an error line, when there is none); the counters stay.
+    void PlayDaily();
+    bool HasDaily() const { return static_cast<bool>(dailyLevel); }
+    bool IsPlayingDaily() const { return daily_; }
+    // The stars stored for the daily level.
+    int DailyStars() const;
     // Reports a win of the level shown now: its stars are the score, and are kept.
     void OnLevelFinished();
     // The stars a win of the level shown now would earn with the moves it has used so far.
@@ -106,9 +125,12 @@ private:
     void EventSetup();
     // `replay`: a done level played again from the map; `report` false: no level start reported.
     void LoadLevelInternal(int num, bool replay = false, bool report = true);
+    // The shown level away, then a copy of `tpl` (`index` for the log) shown.
+    void ShowCopyOf(const LevelView* tpl, int index, bool report);
     void OnLevelLoad(int index);
 
     bool replaying_ = false;
+    bool daily_ = false;
 };
 
 }  // namespace dangle

@@ -99,7 +99,29 @@ bool GameSession::Build(const Options& o, std::string& problem) {
     manager->planCuts = planCuts;
     manager->starRule = *starRule;
     manager_ = manager;
+    if (o.daily) AddDaily(*o.daily);
     holder->SetActive(true);
+    return true;
+}
+
+bool GameSession::AddDaily(const Options::Extra& daily) {
+    LevelManager* manager = manager_.Get();
+    if (!manager) return false;
+    auto library = std::make_unique<ContentLibrary>(daily.contentRoot);
+    std::vector<ContentError> errors;
+    const SceneObject* tpl = library->LoadTemplate(daily.file, &errors);
+    const LevelView* view = tpl ? tpl->Get<LevelView>() : nullptr;
+    if (!view) {
+        Log::Error("The daily level is left out: " +
+                   (errors.empty() ? daily.file + ": /components: the root has no LevelView" : errors.front().ToString()));
+        return false;
+    }
+    manager->dailyLevel = Handle<LevelView>(view);
+    manager->dailyFile = daily.starsFile;
+    manager->dailyPlanCuts = daily.planCuts;
+    manager->dailyNumber = daily.number;
+    // (A daily level shown from an earlier library is not replaced while it plays: it is a copy.)
+    dailyLibrary_ = std::move(library);
     return true;
 }
 

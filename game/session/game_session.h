@@ -50,6 +50,17 @@ public:
         // The hints a level carries for a new mechanic (game/ui/mechanic_hint.h) cover the screen
         // until tapped away: the window shows them, headless runs (scripts, benchmarks) leave them out.
         bool mechanicHints = false;
+        // An extra level outside the list (the daily level), from a content root of its own: the
+        // level manager plays it with PlayDaily. A level that cannot be read is left out with an
+        // error line; the game goes on without it.
+        struct Extra {
+            std::filesystem::path contentRoot;
+            std::string file;      // inside contentRoot
+            std::string starsFile; // what names its stars ("daily_2026-12-24")
+            int planCuts = 0;
+            int number = 0;        // its level number
+        };
+        std::optional<Extra> daily;
     };
 
     static constexpr const char* STORE_FILE = "store.sqlite";
@@ -75,6 +86,9 @@ public:
     LevelManager* Manager() const { return manager_.Get(); }
     LevelView* Level() const { return manager_ ? manager_->CurrentLevel() : nullptr; }
     Camera* MainCamera() const { return Camera::Main(*scene_); }
+    // Gives the level manager the daily level (Options::daily), read from its own content root.
+    // False, with an error line, when it cannot be read; the game goes on without it.
+    bool AddDaily(const Options::Extra& daily);
     // The undo booster of the play (the UI's undo button asks it).
     UndoBooster& Undo() { return *undo_; }
     // Ends the store's set-up: a new store commits the values written so far (by the set-up and
@@ -88,6 +102,7 @@ private:
 
     GameContent* content_ = nullptr;
     Physics2DSettings physics_;
+    std::unique_ptr<ContentLibrary> dailyLibrary_;  // the daily level's own content root
     std::unique_ptr<SqliteStore> store_;
     Analytics analytics_;
     MemoryAnalyticsSink sink_;

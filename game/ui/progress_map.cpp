@@ -38,6 +38,9 @@ void ProgressMap::Open() {
     velocity_ = 0.0f;
     dragging_ = false;
     SetScroll(ScrollToCentre(current));
+    if (LevelManager* m = LevelManager::Instance(); m && !m->HasDaily() && m->findDaily) m->findDaily();
+    if (Button* daily = dailyButton.Get()) daily->Object().SetActive(manager && manager->HasDaily());
+    if (StarRow* stars = dailyStars.Get()) stars->Show(manager ? manager->DailyStars() : 0, false);
 }
 
 void ProgressMap::Close() {
@@ -192,6 +195,15 @@ void ProgressMap::OnNodeTapped(int index) {
             BackToPlay();
             return;
     }
+}
+
+void ProgressMap::OnDailyBtnClicked() {
+    LevelManager* manager = LevelManager::Instance();
+    if (!manager || !manager->HasDaily()) return;
+    manager->PlayDaily();
+    ClickFeedback();
+    Close();
+    BackToPlay();
 }
 
 void ProgressMap::OnPlayBtnClicked() {

@@ -10,7 +10,9 @@
 //   the current    plays it: the level shown goes on if it is the current one and not a replay
 //                  nor finished, else LevelManager::LoadNextLevel loads it
 //   a locked node  nothing but the refusing "no" (SoundManager::REFUSE_CLIP)
-// The play button does what a tap on the current node does; both close the map.
+// The play button does what a tap on the current node does; both close the map. The daily button
+// (`dailyButton`, shown only when the level manager has a daily level, with its stored stars in
+// `dailyStars`) plays the level of the day (LevelManager::PlayDaily).
 //
 // The nodes are copies of `nodeTemplate` (children "Number" a Text, "Stars" a StarRow, "Lock" an
 // image) placed under `content`, and the path between them copies of `dotTemplate`. `content`
@@ -24,6 +26,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "game/level/level_progress.h"
+#include "game/ui/star_row.h"
 
 namespace dangle {
 
@@ -46,7 +49,9 @@ public:
             .Field("doneColor", &ProgressMap::doneColor)
             .Field("currentColor", &ProgressMap::currentColor)
             .Field("lockedColor", &ProgressMap::lockedColor)
-            .Field("currentScale", &ProgressMap::currentScale);
+            .Field("currentScale", &ProgressMap::currentScale)
+            .Field("dailyButton", &ProgressMap::dailyButton)
+            .Field("dailyStars", &ProgressMap::dailyStars);
     }
 
     Handle<RectTransform> viewport;
@@ -60,6 +65,8 @@ public:
     Color currentColor{1.0f, 0.70f, 0.20f, 1.0f};
     Color lockedColor{0.35f, 0.38f, 0.45f, 1.0f};
     float currentScale = 1.25f;
+    Handle<Button> dailyButton;
+    Handle<StarRow> dailyStars;
 
     // Shows the map, built afresh from the level manager and the store, the current node centred.
     void Open();
@@ -68,6 +75,8 @@ public:
     bool IsOpen() const { return Object().Active(); }
     // The play button.
     void OnPlayBtnClicked();
+    // The daily button.
+    void OnDailyBtnClicked();
     // What a tap on node `index` does.
     void OnNodeTapped(int index);
 

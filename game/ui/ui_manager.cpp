@@ -57,6 +57,11 @@ void UIManager::StartGame() {
     // A replay shows the number of the level replayed, not the player's count.
     const LevelManager* manager = LevelManager::Instance();
     const LevelView* shown = manager ? manager->CurrentLevel() : nullptr;
+    if (manager && manager->IsPlayingDaily()) {
+        for (const Handle<Text>& label : levelTextArray)
+            if (Text* t = label.Get()) t->text = DAILY_LABEL;
+        return;
+    }
     UpdateLevelNum(manager && manager->IsReplaying() && shown ? shown->levelNumber : DisplayCounter().GetValue() + 1);
 }
 
@@ -199,6 +204,7 @@ void RegisterUiManagerTypes() {
     ButtonMethods::Register<UIManager>("OnMapBtnClicked", &UIManager::OnMapBtnClicked);
     ButtonMethods::Register<ProgressMap>("OnPlayBtnClicked", &ProgressMap::OnPlayBtnClicked);
     ButtonMethods::Register<ProgressMap>("Close", &ProgressMap::Close);
+    ButtonMethods::Register<ProgressMap>("OnDailyBtnClicked", &ProgressMap::OnDailyBtnClicked);
     ButtonMethods::Register<MechanicHint>("Dismiss", &MechanicHint::Dismiss);
     ButtonMethods::Register<UndoButton>("OnClick", &UndoButton::OnClick);
     ButtonMethods::Register<SettingView>("OnCloseBtnClicked", &SettingView::OnCloseBtnClicked);

@@ -46,6 +46,7 @@ public:
     static constexpr int PULSING_MOVES_MIN = 1;
     static constexpr int PULSING_MOVES_MAX = 5;
     static constexpr const char* LEVEL_LABEL_PREFIX = "Level ";
+    static constexpr const char* DAILY_LABEL = "Daily Level";  // the labels while the daily level plays
 
     static void Reflect(FieldBuilder<UIManager>& b) {
         b.Field("nextLevelPanel", &UIManager::nextLevelPanel)

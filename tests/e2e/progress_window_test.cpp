@@ -1,6 +1,7 @@
 // dangle's progress in a window under Xvfb: the first level won by its recorded cuts shows the win
 // panel with three stars, and the next start's map (opened with its button) shows the first level
-// done with its stars, the second current and the rest locked; the chains level started afresh shows
+// done with its stars, the second current and the rest locked, and the button of the day's level
+// (made for a fixed date by the generator); the chains level started afresh shows
 // its hint: the screen darkened but for a spotlight on the knot, and the hint's line. Skipped, with a message, where
 // xvfb-run is missing.
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ protected:
         // The next start, the map button tapped (a press and release in screen space on it).
         const fs::path tap = WorkDirectory() / "tap_map.json";
         std::ofstream(tap) << R"({"actions": [{"at": 0.5, "swipe": {"from": [47, 130], "to": [47, 130], "seconds": 0.05, "space": "screen"}}]})";
-        map_ = new Shot(RunGame("--script " + Quote(tap.string()) + " --frames 90", data_, "map.png"));
+        map_ = new Shot(RunGame("--daily 2026-12-24 --script " + Quote(tap.string()) + " --frames 90", data_, "map.png"));
         // The chains level (index 4) on a fresh store: its hint shows at the start.
         hint_ = new Shot(RunGame("--level 4 --frames 40", WorkDirectory() / "fresh", "hint.png"));
     }
@@ -122,6 +123,9 @@ TEST_F(ProgressWindow, TheMapShowsTheFirstLevelDoneWithItsStarsTheSecondCurrentT
     EXPECT_GT(Around(img, {360, 610}, 30, Orange), 900) << "level 2 current";
     EXPECT_GT(Around(img, {382, 480}, 30, Slate), 900) << "level 3 locked";
     EXPECT_EQ(Around(img, {382, 480}, 40, Gold), 0) << "no stars on a locked level";
+    // The daily level's button, top left (canvas 40..260 x 40..190): purple, with its three stars.
+    EXPECT_GT(Count(img, {25, 25}, {125, 90}, [](const Color& c) { return c.b > c.g + 0.25f && c.r > c.g + 0.1f; }), 2000)
+        << "the daily button";
 }
 
 TEST_F(ProgressWindow, TheChainsLevelStartsWithItsHintInASpotlight) {

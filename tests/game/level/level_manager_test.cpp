@@ -304,6 +304,44 @@ TEST_F(LevelManagerTest, TimeCountsFromTheLoadOfTheLevelPlayed) {
     EXPECT_NEAR(*sink.Events()[2].value, 2.5f + 1.0f / 60.0f, 0.05f);
 }
 
+TEST_F(LevelManagerTest, TheDailyLevelNeverMovesTheCountersAndKeepsItsOwnStars) {
+    store.SetInt("lvl", 4);
+    store.SetInt("dummyLvl", 4);
+    Start(10);
+    auto daily = std::make_unique<SceneObject>("Daily 2026-12-24");
+    daily->Add<LevelView>();
+    EXPECT_FALSE(manager->HasDaily());
+    manager->PlayDaily();
+    EXPECT_EQ(Shown(), "Level 4") << "no daily level: nothing loaded";
+    manager->dailyLevel = Handle<LevelView>(daily->Get<LevelView>());
+    manager->dailyFile = "daily_2026-12-24";
+    manager->dailyPlanCuts = 3;
+    manager->dailyNumber = 20261224;
+    manager->planCuts.assign(10, 9);
+    sink.Clear();
+    manager->PlayDaily();
+    EXPECT_EQ(Shown(), "Daily 2026-12-24");
+    EXPECT_TRUE(manager->IsPlayingDaily());
+    EXPECT_TRUE(manager->IsReplaying());
+    EXPECT_EQ(Events(), (std::vector<std::string>{"LevelStarted Level_20261224"}));
+    manager->RestartLevel();
+    EXPECT_EQ(Shown(), "Daily 2026-12-24") << "a retry plays the daily level again";
+    LevelView* shown = manager->CurrentLevel();
+    shown->totalMoves = 6;
+    shown->remainingMoves = 2;  // 4 cuts against its plan of 3: 2 stars
+    EXPECT_EQ(manager->StarsEarned(), 2);
+    manager->OnLevelFinished();
+    EXPECT_EQ(store.GetInt("Stars:daily_2026-12-24"), 2);
+    EXPECT_EQ(manager->DailyStars(), 2);
+    EXPECT_FALSE(store.HasKey("Stars:level_4"));
+    EXPECT_EQ(store.GetInt("lvl"), 4);
+    EXPECT_EQ(store.GetInt("dummyLvl"), 4);
+    manager->LoadNextLevel();
+    EXPECT_EQ(Shown(), "Level 4");
+    EXPECT_FALSE(manager->IsPlayingDaily());
+    EXPECT_EQ(manager->CurrentLevel()->levelNumber, 5);
+}
+
 TEST(LevelName, HasAtLeastThreeDigits) {
     const std::pair<int, const char*> cases[] = {{1, "Level_001"}, {42, "Level_042"}, {100, "Level_100"},
                                                  {1000, "Level_1000"}, {1234, "Level_1234"}};

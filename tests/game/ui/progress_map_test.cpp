@@ -189,6 +189,44 @@ TEST_F(ProgressMapTest, PlayGoesOnWithTheCurrentLevelOrLoadsIt) {
     EXPECT_EQ(Shown(), "Level 2");
 }
 
+TEST_F(ProgressMapTest, TheDailyButtonPlaysTheLevelOfTheDayAndItsWinReturnsToTheMap) {
+    store.SetInt("lvl", 2);
+    store.SetInt("dummyLvl", 2);
+    Start(5);
+    TapButton("Gameplay Panel/Map Button");
+    EXPECT_FALSE(root->FindChild("Map Panel/Daily Button")->Active()) << "no daily level, no button";
+    TapButton("Map Panel/Close Button");
+
+    // The level of the day comes while the game plays: the map asks for it as it opens.
+    auto daily = std::make_unique<SceneObject>("Daily Template");
+    daily->Add<LevelView>();
+    int asked = 0;
+    manager->findDaily = [&] {
+        ++asked;
+        manager->dailyLevel = Handle<LevelView>(daily->Get<LevelView>());
+        manager->dailyFile = "daily_2026-12-24";
+        manager->dailyNumber = 20261224;
+    };
+    store.SetInt("Stars:daily_2026-12-24", 1);
+    TapButton("Gameplay Panel/Map Button");
+    EXPECT_EQ(asked, 1) << "asked as the map opens";
+    ASSERT_TRUE(root->FindChild("Map Panel/Daily Button")->Active());
+    EXPECT_EQ(map->dailyStars->Earned(), 1) << "its stars so far";
+    TapButton("Map Panel/Daily Button");
+    EXPECT_FALSE(map->IsOpen());
+    EXPECT_EQ(Shown(), "Daily Template");
+    EXPECT_EQ(Labels()[0], std::string(UIManager::DAILY_LABEL));
+    ui->OpenNextLevelPanel();  // won
+    EXPECT_EQ(store.GetInt("lvl"), 2);
+    EXPECT_EQ(store.GetInt("dummyLvl"), 2);
+    TapButton("Next Level Panel/Next Button");
+    EXPECT_TRUE(map->IsOpen()) << "back to the map";
+    EXPECT_EQ(asked, 1) << "not asked again once there";
+    TapButton("Map Panel/Play Button");
+    EXPECT_EQ(Shown(), "Level 2");
+    EXPECT_EQ(Labels()[0], "Level 3");
+}
+
 TEST_F(ProgressMapTest, ADragScrollsAFlingRunsOnAndStopsAtTheEnd) {
     Start(13);
     TapButton("Gameplay Panel/Map Button");

@@ -31,7 +31,11 @@ std::atomic<uint64_t> g_contextGeneration{1};
 
 // Both desktop OpenGL 3.3 core and OpenGL ES 3.0 accept the bodies below; only the first line
 // differs.
+#ifdef __EMSCRIPTEN__
+constexpr const char* SHADER_PRELUDE = "#version 300 es\nprecision highp float;\n";
+#else
 constexpr const char* SHADER_PRELUDE = "#version 330 core\nprecision highp float;\n";
+#endif
 
 constexpr const char* MESH_VS = R"(
 layout(location = 0) in vec3 aPosition;

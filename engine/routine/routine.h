@@ -32,7 +32,7 @@
 //
 // Coroutine parameters are copied into the frame only when passed by value: take values or handles,
 // never references to things that may go away while the routine waits.
-#include <coroutine>
+#include "engine/services/std_compat.h"  // <coroutine>, on both toolchains
 #include <cstdint>
 #include <memory>
 #include <utility>

@@ -8,6 +8,7 @@
 #include "engine/scene/log_context.h"
 #include "engine/scene/scene.h"
 #include "engine/services/log.h"
+#include "engine/services/std_compat.h"
 #include "game/rope/rope_level_hooks.h"
 #include "game/rope/rope_segment_view.h"
 
@@ -32,7 +33,7 @@ void Rope::Reflect(FieldBuilder<Rope>& b) {
 
 std::string RopeNumberText(float value) {
     char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    auto [end, ec] = ToChars(buf, buf + sizeof buf, value);
     if (ec != std::errc()) return std::to_string(value);
     return std::string(buf, end);
 }

@@ -1,0 +1,11 @@
+# Writes the service worker with the stamp of this build (the hash of its program and data).
+file(SHA256 ${DIR}/dangle.wasm wasm_hash)
+file(SHA256 ${DIR}/dangle.data data_hash)
+file(SHA256 ${DIR}/dangle.js js_hash)
+string(SHA256 stamp "${wasm_hash}${data_hash}${js_hash}")
+string(SUBSTRING ${stamp} 0 16 stamp)
+file(READ ${IN} text)
+string(REPLACE "@BUILD_STAMP@" "${VERSION}-${stamp}" text "${text}")
+file(WRITE ${OUT}.tmp "${text}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.tmp)

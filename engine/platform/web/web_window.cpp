@@ -1,0 +1,227 @@
+#include "engine/platform/web/web_window.h"
+
+#include <SDL2/SDL.h>
+#include <emscripten.h>
+#include <epoxy/gl.h>  // the web build's GLES 3.0 (engine/platform/web/include)
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/audio/sdl_mixer_backend.h"
+#include "engine/input/pointer_input.h"
+#include "engine/input/sdl_pointer_source.h"
+#include "engine/render/renderer.h"
+#include "engine/render/screen.h"
+#include "engine/scene/scene.h"
+#include "engine/services/log.h"
+#include "engine/time/frame_loop.h"
+
+namespace dangle {
+
+namespace {
+
+constexpr const char* CANVAS = "#canvas";
+
+// clang-format off
+EM_JS(int, dangle_vibrate, (int ms), {
+    try {
+        if (typeof navigator !== "undefined" && typeof navigator.vibrate === "function") return navigator.vibrate(ms) ? 1 : 0;
+    } catch (e) {}
+    return 0;
+});
+
+EM_JS(void, dangle_open_tab, (const char* url), {
+    // noopener: the new tab gets no handle on the game's page.
+    window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
+});
+
+EM_JS(double, dangle_device_pixel_ratio, (), { return window.devicePixelRatio || 1; });
+EM_JS(int, dangle_inner_width, (), { return window.innerWidth | 0; });
+EM_JS(int, dangle_inner_height, (), { return window.innerHeight | 0; });
+// clang-format on
+
+EM_BOOL OnResize(int, const EmscriptenUiEvent*, void* self) {
+    *static_cast<bool*>(self) = true;
+    return EM_FALSE;
+}
+
+}  // namespace
+
+// ---- haptics and addresses -----------------------------------------------------------------------------
+
+int WebHapticsDevice::MillisecondsFor(int kind) {
+    switch (static_cast<HapticKind>(kind)) {
+        case HapticKind::None: return 0;
+        case HapticKind::Selection:
+        case HapticKind::LightImpact: return 15;
+        case HapticKind::HeavyImpact: return 60;
+        default: return 30;
+    }
+}
+
+void WebHapticsDevice::Play(int kind) {
+    const int ms = MillisecondsFor(kind);
+    if (ms > 0 && dangle_vibrate(ms)) return;
+    log_.Play(kind);
+}
+
+void WebAppInfo::Launch(const std::string& url) {
+    // OpenUrl has checked that this is an http(s) address.
+    dangle_open_tab(url.c_str());
+    Log::Info("Open URL " + url);
+}
+
+// ---- the window ----------------------------------------------------------------------------------------
+
+struct WebWindow::Loop {
+    explicit Loop(Scene& scene) : frames(scene) {}
+    FrameLoop frames;
+};
+
+std::unique_ptr<WebWindow> WebWindow::Open(const Options& options, std::string& problem) {
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, CANVAS);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        problem = std::string("cannot start the page's video: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<WebWindow> w(new WebWindow());
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene is drawn off screen, with its own depth
+    w->window_ = SDL_CreateWindow("Dangle", 0, 0, std::max(dangle_inner_width(), 1), std::max(dangle_inner_height(), 1),
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w->window_) {
+        problem = std::string("cannot make the page's canvas a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (!w->context_) {
+        problem = std::string("this browser offers no WebGL2: ") + SDL_GetError();
+        return nullptr;
+    }
+    {
+        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        Log::Info(std::string("Window: the page's canvas, ") + (version ? version : "?") + " on " + (renderer ? renderer : "?"));
+    }
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &w->sizeChanged_, EM_FALSE, &OnResize);
+
+    w->haptics_ = std::make_unique<WebHapticsDevice>();
+    Service<HapticsDevice>::Provide(w->haptics_.get());
+    w->appInfo_ = std::make_unique<WebAppInfo>();
+    Service<AppInfo>::Provide(w->appInfo_.get());
+    if (options.sound) {
+        std::string soundProblem;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) soundProblem = SDL_GetError();
+        else w->mixer_ = SdlMixerBackend::Open(soundProblem);
+        if (w->mixer_) Service<AudioBackend>::Provide(w->mixer_.get());
+        else Log::Info("No sound device (" + soundProblem + "); playing without sound");
+    }
+    w->FitCanvas();
+    return w;
+}
+
+WebWindow::~WebWindow() {
+    emscripten_cancel_main_loop();
+    if (mixer_) {
+        mixer_->Close();
+        Service<AudioBackend>::Provide(nullptr);
+    }
+    if (haptics_) Service<HapticsDevice>::Provide(nullptr);
+    if (appInfo_) Service<AppInfo>::Provide(nullptr);
+    if (context_) {
+        Renderer::OnContextDestroyed();
+        SDL_GL_DeleteContext(context_);
+    }
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+void WebWindow::FitCanvas() {
+    sizeChanged_ = false;
+    const int w = std::max(dangle_inner_width(), 1), h = std::max(dangle_inner_height(), 1);
+    // With high DPI allowed, SDL sizes the canvas's pixels at the device pixel ratio and keeps
+    // its CSS size in window units.
+    SDL_SetWindowSize(window_, w, h);
+    Log::Info("Page view " + std::to_string(w) + " x " + std::to_string(h) + " at pixel ratio " +
+              std::to_string(dangle_device_pixel_ratio()));
+    UpdateView();
+}
+
+void WebWindow::UpdateView() {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    view_ = Letterbox::Fit({ww, wh}, {dw, dh});
+    Service<Screen>::Get().SetSize(view_.view.z, view_.view.w);
+    if (renderer_) renderer_->SetOutput(view_.drawableSize, view_.view);
+    if (pointer_) pointer_->SetLetterbox(view_);
+}
+
+void WebWindow::Attach(Scene& scene) {
+    if (Renderer* existing = scene.GetSystem<Renderer>()) {
+        renderer_ = existing;
+    } else {
+        try {
+            renderer_ = &scene.AddSystem<Renderer>(scene);
+        } catch (const std::exception& e) {
+            Log::Error(std::string("The renderer cannot start: ") + e.what());
+            throw;
+        }
+    }
+    PointerInput& input = scene.System<PointerInput>();
+    if (!input.Source()) pointer_ = static_cast<SdlPointerSource*>(input.SetSource(std::make_unique<SdlPointerSource>()));
+    UpdateView();
+}
+
+void WebWindow::HandleEvent(const SDL_Event& e) {
+    if (e.type == SDL_WINDOWEVENT &&
+        (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)) {
+        UpdateView();
+        return;
+    }
+    if (pointer_) pointer_->HandleEvent(e);
+}
+
+void WebWindow::Start(Scene& scene, std::function<void()> beforeFrame, std::function<void()> afterFrame) {
+    if (!renderer_) Attach(scene);
+    scene_ = &scene;
+    loop_ = std::make_unique<Loop>(scene);
+    beforeFrame_ = std::move(beforeFrame);
+    afterFrame_ = std::move(afterFrame);
+    last_ = WallSecondsSinceStart();
+    // 0 frames a second: one frame per animation frame of the browser. No simulated endless loop:
+    // Start returns, and with it the program's main.
+    emscripten_set_main_loop_arg(&WebWindow::Frame, this, 0, EM_FALSE);
+}
+
+void WebWindow::Frame(void* self) { static_cast<WebWindow*>(self)->RunFrame(); }
+
+void WebWindow::RunFrame() {
+    if (sizeChanged_) FitCanvas();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+    const double now = WallSecondsSinceStart();
+    const float dt = std::clamp(static_cast<float>(now - last_), 1e-4f, MAX_FRAME_TIME);
+    last_ = now;
+    try {
+        if (beforeFrame_) beforeFrame_();
+        loop_->frames.RunFrame(dt);
+    } catch (const std::exception& e) {
+        // Nothing may cross a frame: the page stops its frames with the reason on its log.
+        Log::Error(std::string("The game stopped: ") + e.what());
+        emscripten_cancel_main_loop();
+        return;
+    }
+    if (mixer_) mixer_->Update();
+    ++frames_;
+    SDL_GL_SwapWindow(window_);
+    if (afterFrame_) afterFrame_();
+}
+
+}  // namespace dangle

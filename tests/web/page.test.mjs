@@ -1,0 +1,264 @@
+// The game's web page in Debian's Chromium, headless, WebGL2 on its software renderer, at a
+// phone's portrait size (540 x 960 CSS pixels, touch): the first level drawn, a touch swipe that
+// cuts, a scripted win, progress and settings kept in IndexedDB across reloads, a damaged store
+// set aside. Each test has a browser context of its own (its own IndexedDB).
+//
+//   DANGLE_PAGE_DIR=build/web/page NODE_PATH=~/.cache/dangle-web/node/node_modules node --test tests/web/
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { mkdir, readFile } from "node:fs/promises";
+import path from "node:path";
+import process from "node:process";
+import { launch, openGame, serve, state, waitForState, frames } from "./harness.mjs";
+
+const PAGE_DIR = process.env.DANGLE_PAGE_DIR || "build/web/page";
+const SHOTS = process.env.DANGLE_SHOTS_DIR || path.join(path.dirname(PAGE_DIR), "browser-shots");
+const SOLUTIONS = new URL("../../content/levels/solutions/", import.meta.url);
+// The buttons' object names in content/templates/ui.json.
+const SETTINGS_BUTTON = "Settings Button", SOUND_BUTTON = "Sound Button", HAPTIC_BUTTON = "Vibrate Button";
+
+let server, browser;
+before(async () => {
+  await mkdir(SHOTS, { recursive: true });
+  server = await serve(PAGE_DIR);
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+async function fresh() { return browser.createBrowserContext(); }
+
+// The pixels of a screenshot of the page, read back in the page itself (no image library here).
+async function pixels(page) {
+  const png = await page.screenshot({ encoding: "base64" });
+  return page.evaluate(async (b64) => {
+    const img = await createImageBitmap(await (await fetch("data:image/png;base64," + b64)).blob());
+    const c = new OffscreenCanvas(img.width, img.height);
+    const g = c.getContext("2d");
+    g.drawImage(img, 0, 0);
+    return { width: img.width, height: img.height, data: Array.from(g.getImageData(0, 0, img.width, img.height).data) };
+  }, png);
+}
+const at = (p, x, y) => { const i = (y * p.width + x) * 4; return [p.data[i], p.data[i + 1], p.data[i + 2]]; };
+const distance = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+
+// A swipe of one finger across the middle of a rope, from left to right, in CSS pixels.
+async function swipeRope(page, rope) {
+  const s = await state(page);
+  const r = s.ropes.find((x) => x.name === rope);
+  assert.ok(r, `rope "${rope}" hangs (ropes: ${s.ropes.map((x) => x.name).join(", ")})`);
+  const k = 1 / s.view.pixelsPerCss;
+  const x = s.view.x + r.x * k, y = s.view.y + r.y * k;
+  const client = await page.createCDPSession();
+  const touch = (type, px) =>
+    client.send("Input.dispatchTouchEvent", { type, touchPoints: type === "touchEnd" ? [] : [{ x: px, y, id: 1 }] });
+  await touch("touchStart", x - 60);
+  for (let i = 1; i <= 8; ++i) {
+    await touch("touchMove", x - 60 + (120 * i) / 8);
+    await new Promise((res) => setTimeout(res, 16));
+  }
+  await touch("touchEnd", x + 60);
+  await client.detach();
+}
+
+test("the page draws the first level: the level label, the moves, the ropes and the slot row", async () => {
+  const ctx = await fresh();
+  try {
+    const { page, lines } = await openGame(ctx, server.url + "?seed=1&level=0");
+    await frames(page, 30);
+    const s = await state(page);
+    assert.equal(s.level, "Level_001");
+    assert.equal(s.result, "undecided");
+    assert.equal(s.ropes.length, 3, "level 1 hangs three ropes");
+    assert.deepEqual(s.row, []);
+    assert.ok(lines.some((l) => /^\S.*Window: the page's canvas, OpenGL ES 3\.0 \(WebGL 2\.0/.test(l) || /WebGL 2\.0/.test(l)),
+              "the game drew on a WebGL2 context:\n" + lines.join("\n"));
+    assert.ok(!lines.some((l) => /error/i.test(l) && !/ScriptProcessorNode/.test(l)), "no error on the log:\n" + lines.join("\n"));
+    await page.screenshot({ path: path.join(SHOTS, "first-level.png") });
+
+    const p = await pixels(page);
+    assert.equal(p.width, 540);
+    assert.equal(p.height, 960);
+    // The slot row: along a line through the pads near the bottom, grey pads (no warmer in red
+    // than in blue) alternate with the brown stage (clearly warmer) between them; the row of a
+    // level has seven slots. Runs narrower than a few pixels are edges, not pads.
+    const rowY = Math.round(s.view.y + s.view.height * 0.927);
+    const pads = [];
+    let start = -1;
+    for (let x = 0; x <= p.width; ++x) {
+      const c = x < p.width ? at(p, x, rowY) : [255, 0, 0];
+      const pad = c[0] - c[2] < 10;
+      if (pad && start < 0) start = x;
+      if (!pad && start >= 0) {
+        if (x - start >= 8) pads.push([start, x]);
+        start = -1;
+      }
+    }
+    assert.equal(pads.length, 7, `seven slot pads along y = ${rowY}: ${JSON.stringify(pads)}`);
+    // The level label at the top centre: text strokes stand out of the sky around them.
+    const sky = at(p, 150, 52);
+    let strokes = 0;
+    for (let y = 35; y < 70; ++y) for (let x = 215; x < 325; ++x) if (distance(at(p, x, y), sky) > 30) ++strokes;
+    assert.ok(strokes > 150, `the level label's strokes (${strokes} pixels differ from the sky)`);
+    // Each rope is drawn where the game says it hangs: a rope colour unlike the panel behind it.
+    for (const r of s.ropes) {
+      const x = Math.round(s.view.x + r.x / s.view.pixelsPerCss), y = Math.round(s.view.y + r.y / s.view.pixelsPerCss);
+      const beside = at(p, x + 25, y);
+      const onRope = [-2, -1, 0, 1, 2].some((d) => distance(at(p, x + d, y), beside) > 40);
+      assert.ok(onRope, `rope ${r.name} is drawn at (${x}, ${y})`);
+    }
+  } finally {
+    await ctx.close();
+  }
+});
+
+test("a touch swipe across a rope cuts it: the moves counter goes down and its character lands in the row", async () => {
+  const ctx = await fresh();
+  try {
+    const { page } = await openGame(ctx, server.url + "?seed=1&level=0");
+    await frames(page, 20);
+    const before = await state(page);
+    assert.equal(before.moves, before.totalMoves);
+    await swipeRope(page, "Rope 1");
+    const cut = await waitForState(page, (s) => s.moves === before.moves - 1, "one move used");
+    assert.ok(!cut.ropes.some((r) => r.name === "Rope 1"), "Rope 1 no longer hangs");
+    assert.equal(cut.ropes.length, 2);
+    const landed = await waitForState(page, (s) => s.row.length === 1, "the character in the row");
+    assert.deepEqual(landed.row, ["Red"]);
+    assert.equal(landed.moves, before.moves - 1);
+  } finally {
+    await ctx.close();
+  }
+});
+
+// A tap of one finger on a button the game lists.
+async function tapButton(page, name) {
+  const s = await state(page);
+  const b = s.buttons.find((x) => x.name === name);
+  assert.ok(b, `button "${name}" can be pressed (buttons: ${s.buttons.map((x) => x.name).join(", ")})`);
+  const k = 1 / s.view.pixelsPerCss;
+  const x = s.view.x + b.x * k, y = s.view.y + b.y * k;
+  const client = await page.createCDPSession();
+  await client.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y, id: 2 }] });
+  await new Promise((res) => setTimeout(res, 50));
+  await client.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await client.detach();
+}
+
+// Plays a dangle-play script's cuts at their game times.
+async function playSolution(page, file) {
+  const script = JSON.parse(await readFile(new URL(file, SOLUTIONS), "utf8"));
+  for (const a of script.actions) {
+    assert.ok(a.cut, `the solution cuts ropes by name (${JSON.stringify(a)})`);
+    await waitForState(page, (s) => s.time >= a.at, `game time ${a.at}`);
+    await swipeRope(page, a.cut);
+  }
+}
+
+async function win(page) {
+  await playSolution(page, "001_first_cut.json");
+  return waitForState(page, (s) => s.winPanel, "the win panel", 40000);
+}
+
+test("the scripted solution of level 1 wins it and the win panel shows; the progress survives a reload", async () => {
+  const ctx = await fresh();
+  try {
+    const { page } = await openGame(ctx, server.url + "?seed=1");
+    await frames(page, 10);
+    assert.equal((await state(page)).level, "Level_001");
+    const won = await win(page);
+    assert.equal(won.result, "won");
+    assert.deepEqual(won.ropes, []);
+    await page.screenshot({ path: path.join(SHOTS, "level-1-won.png") });
+    const saved = won.store.lvl;
+    assert.equal(saved, 1, "the store has the next level to play: " + JSON.stringify(won.store));
+    // Everything the game saved is in IndexedDB once the write-back settles; a reload reads it.
+    await page.evaluate(() => window.dangle.storeIdle());
+    await page.reload({ waitUntil: "load" });
+    await page.waitForFunction(() => window.dangle.firstFrameAt !== null, { timeout: 60000 });
+    const again = await state(page);
+    assert.equal(again.store.lvl, saved);
+    assert.equal(again.level, "Level_002", "the reloaded page plays the next level");
+  } finally {
+    await ctx.close();
+  }
+});
+
+test("a garbage store in IndexedDB is set aside with a clear line, and the game starts", async () => {
+  const ctx = await fresh();
+  try {
+    // A first visit makes the store; then, with the game's page closed, its file in IndexedDB is
+    // overwritten with bytes that are no database.
+    let { page } = await openGame(ctx, server.url + "?seed=1&level=0");
+    const before = await waitForState(page, (s) => s.store.lvl === 0, "the store made");
+    await page.evaluate(() => window.dangle.storeIdle());
+    assert.ok(Object.keys(before.store).length > 0);
+    await page.goto(server.url + "no-such-page");
+    const wrote = await page.evaluate(() => new Promise((resolve, reject) => {
+      const open = indexedDB.open("/data");
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const db = open.result;
+        const tx = db.transaction("FILE_DATA", "readwrite");
+        const files = tx.objectStore("FILE_DATA");
+        const garbage = new TextEncoder().encode("this is no database ".repeat(300));
+        files.put({ timestamp: new Date(Date.now() + 1000), mode: 33188, contents: garbage }, "/data/store.sqlite");
+        tx.oncomplete = () => { db.close(); resolve(garbage.length); };
+        tx.onerror = () => reject(tx.error);
+      };
+    }));
+    assert.ok(wrote > 0);
+    const opened = await openGame(ctx, server.url + "?seed=1");
+    page = opened.page;
+    const line = opened.lines.find((l) => /Key-value store \/data\/store\.sqlite is damaged/.test(l));
+    assert.ok(line, "one line names the damaged store:\n" + opened.lines.join("\n"));
+    assert.match(line, /moved it to \/data\/store\.sqlite\S+/);
+    await frames(page, 10);
+    const s = await state(page);
+    assert.equal(s.level, "Level_001");
+    assert.equal(s.store.lvl, undefined, "a fresh store: " + JSON.stringify(s.store));
+    // The garbage is kept aside, under the name the line gives, in IndexedDB too.
+    const aside = line.match(/moved it to (\/data\/\S+?)[;,)]?(\s|$)/)[1];
+    await page.evaluate(() => window.dangle.storeIdle());
+    const kept = await page.evaluate((p) => new Promise((resolve) => {
+      const open = indexedDB.open("/data");
+      open.onsuccess = () => {
+        const get = open.result.transaction("FILE_DATA").objectStore("FILE_DATA").get(p);
+        get.onsuccess = () => resolve(get.result ? get.result.contents.length : -1);
+      };
+    }), aside);
+    assert.equal(kept, wrote, `the set-aside file ${aside} holds the garbage`);
+  } finally {
+    await ctx.close();
+  }
+});
+
+test("the settings switches persist across a reload", async () => {
+  const ctx = await fresh();
+  try {
+    // (Level 2: the first level's tutorial keeps the player on the rope.)
+    let { page } = await openGame(ctx, server.url + "?seed=1&level=1");
+    await frames(page, 10);
+    const start = await state(page);
+    // Every switch is on until the player turns it off.
+    for (const key of ["Sound", "Music", "Vibrate"]) assert.ok((start.store[key] ?? 1) === 1, key + " on");
+    await tapButton(page, SETTINGS_BUTTON);
+    await waitForState(page, (s) => s.buttons.some((b) => b.name === SOUND_BUTTON), "the settings pop-up");
+    await page.screenshot({ path: path.join(SHOTS, "settings.png") });
+    await tapButton(page, SOUND_BUTTON);
+    await waitForState(page, (s) => s.store.Sound === 0, "sound off in the store");
+    await tapButton(page, HAPTIC_BUTTON);
+    await waitForState(page, (s) => s.store.Vibrate === 0, "vibration off in the store");
+    await page.evaluate(() => window.dangle.storeIdle());
+    await page.reload({ waitUntil: "load" });
+    await page.waitForFunction(() => window.dangle.firstFrameAt !== null, { timeout: 60000 });
+    const again = await state(page);
+    assert.equal(again.store.Sound, 0);
+    assert.equal(again.store.Vibrate, 0);
+    assert.equal(again.store.Music ?? 1, 1, "the switch not touched stays on");
+  } finally {
+    await ctx.close();
+  }
+});

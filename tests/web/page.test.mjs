@@ -147,13 +147,21 @@ async function tapButton(page, name) {
   await client.detach();
 }
 
-// Plays a dangle-play script's cuts at their game times.
+// Plays a dangle-play script's cuts at their game times. The page shows the hints and the
+// tutorial's steps that headless runs leave out, and a touch on one only takes it away: a cut
+// that leaves its rope hanging is made again (a few times at most).
 async function playSolution(page, file) {
   const script = JSON.parse(await readFile(new URL(file, SOLUTIONS), "utf8"));
   for (const a of script.actions) {
     assert.ok(a.cut, `the solution cuts ropes by name (${JSON.stringify(a)})`);
     await waitForState(page, (s) => s.time >= a.at, `game time ${a.at}`);
-    await swipeRope(page, a.cut);
+    for (let attempt = 1; ; ++attempt) {
+      const moves = (await state(page)).moves;
+      await swipeRope(page, a.cut);
+      const cut = await waitForState(page, (s) => s.moves < moves, `${a.cut} cut`, 1500).catch(() => null);
+      if (cut) break;
+      assert.ok(attempt < 3, `${a.cut} still hangs after ${attempt} swipes`);
+    }
   }
 }
 

@@ -191,6 +191,9 @@ int Start() {
     page->window->Start(scene, {}, [] {
         if (page->firstFrameReported) return;
         page->firstFrameReported = true;
+        // A new store commits what the set-up and the first frame wrote; from here on each write
+        // is committed as it is made. (A page never reaches the store's end, which would do it.)
+        page->run->Session().FinishSetUp();
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - page->started).count();
         Log::Info("First frame drawn " + std::to_string(static_cast<int>(ms)) + " ms after start");

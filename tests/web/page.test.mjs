@@ -173,7 +173,7 @@ async function win(page) {
 test("the scripted solution of level 1 wins it and the win panel shows; the progress survives a reload", async () => {
   const ctx = await fresh();
   try {
-    const { page } = await openGame(ctx, server.url + "?seed=1");
+    const { page, lines } = await openGame(ctx, server.url + "?seed=1");
     await frames(page, 10);
     assert.equal((await state(page)).level, "Level_001");
     const won = await win(page);
@@ -187,7 +187,7 @@ test("the scripted solution of level 1 wins it and the win panel shows; the prog
     await page.reload({ waitUntil: "load" });
     await page.waitForFunction(() => window.dangle.firstFrameAt !== null, { timeout: 60000 });
     const again = await state(page);
-    assert.equal(again.store.lvl, saved);
+    assert.equal(again.store.lvl, saved, lines.join("\n"));
     assert.equal(again.level, "Level_002", "the reloaded page plays the next level");
   } finally {
     await ctx.close();

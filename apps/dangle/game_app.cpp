@@ -103,10 +103,8 @@ std::unique_ptr<GameRun> GameRun::Create(const GameOptions& o, std::string& prob
     }
     run->session_ = GameSession::Create(*run->content_, so, problem);
     if (!run->session_) return nullptr;
-    if (!today.empty() && !so.daily) {
-        std::error_code ec;
-        const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-        const int pid = ec ? -1 : DailyLevels::MakeInBackground(self, run->dataDir_, o.contentRoot, today);
+    if (!today.empty() && !so.daily && o.dailyMaker) {
+        const int pid = DailyLevels::MakeInBackground(*o.dailyMaker, run->dataDir_, o.contentRoot, today);
         if (pid < 0) Log::Error("The daily level of " + today + " cannot be made: no child process");
         else Log::Info("The daily level of " + today + " is being made (process " + std::to_string(pid) + ")");
         GameSession* session = run->session_.get();
@@ -232,6 +230,10 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
     if (!record.empty()) o.record = fs::path(record);
     if (!viewLevel.empty()) o.viewLevel = viewLevel;
     if (!daily.empty()) o.daily = daily;
+    {
+        std::error_code ec;
+        if (const fs::path self = fs::read_symlink("/proc/self/exe", ec); !ec) o.dailyMaker = self;
+    }
     if (!makeDaily.empty()) {
         // The game's child, making the day's level while the game plays (its log is its own).
         Log::SetConsoleEnabled(false);

@@ -41,6 +41,10 @@ struct GameOptions {
     // The date of the daily level (YYYY-MM-DD); without it, today's in play, none in runs with
     // --frames or --script.
     std::optional<std::string> daily;
+    // The program that makes today's daily level in a child process (`PROGRAM --make-daily DATE`).
+    // dangle's own main names itself; without it (tests, tools that make a game run) no child
+    // process is started and only a daily level already made is offered.
+    std::optional<std::filesystem::path> dailyMaker;
     std::filesystem::path contentRoot = DANGLE_CONTENT_DIR;
 };
 

@@ -1,8 +1,10 @@
 // The parts of dangle that run without a window: the interface pictures, the script played into the
 // pointer, the design view, the sounds handed to the sound manager and the game's start-up checks.
 #include <gtest/gtest.h>
-
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <fstream>
@@ -191,6 +193,18 @@ TEST_F(HeadlessGame, TheSoundManagerGetsTheClipsMadeAtStartUp) {
     EXPECT_EQ(sounds->bgAudio->clip, synth.backgroundMusic);
     EXPECT_TRUE(sounds->bgAudio->IsPlaying()) << "the music is on by default and starts again with its samples";
     EXPECT_EQ(sounds->swipeSound->clip, synth.swipeSound);
+}
+
+// Only dangle's own main names a program for the daily level: a game run made anywhere else (this
+// test program, say) starts no child process. Before, the run started whatever program it was in
+// with --make-daily, and a test program started that way ran its tests again, each starting more.
+TEST_F(HeadlessGame, AGameRunMadeOutsideDanglesMainStartsNoChildProcess) {
+    Start(1);
+    std::string problem;
+    ASSERT_TRUE(Frames(3, problem)) << problem;
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1) << "a child process was started";
+    EXPECT_EQ(errno, ECHILD);
 }
 
 TEST(GameStartUp, BadInputIsNamed) {

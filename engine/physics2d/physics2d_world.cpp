@@ -1084,6 +1084,9 @@ RayHit2D Physics2DWorld::GetRayIntersection(glm::vec3 origin, glm::vec3 directio
     const glm::vec2 dir2 = glm::normalize(glm::vec2(d));
     const b2Vec2 a(origin.x, origin.y);
     const b2Vec2 b(origin.x + dir2.x * maxDistance, origin.y + dir2.y * maxDistance);
+    // Far from the origin a short reach can vanish in float (the end rounds to the start), and
+    // Box2D refuses a ray of no length: such a ray meets nothing.
+    if (!(b2DistanceSquared(a, b) > 0.0f) || !std::isfinite(b.x) || !std::isfinite(b.y)) return best;
     struct Cast : b2RayCastCallback {
         std::function<float(b2Fixture*, const b2Vec2&, float)> f;
         float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2&, float fraction) override {

@@ -438,6 +438,16 @@ TEST_F(RayQueryTest, TriggersAreHitUnlessAskedOtherwiseAndFlatRaysCastInThePlane
     EXPECT_NEAR(hit.distance, 2.5f, 0.02f);
 }
 
+// 2^53 is a whole number in float whose neighbours lie 2^30 away: a flat ray of reach 500 from there
+// ends where it starts. It meets nothing instead of reaching Box2D as a ray of no length.
+TEST_F(RayQueryTest, AFlatRayWhoseEndRoundsToItsStartMeetsNothing) {
+    At("wall", {5, 0, 0}, ROPE);
+    const float far = 9007199254740992.0f;
+    ASSERT_EQ(far + 500.0f, far);
+    EXPECT_FALSE(World().GetRayIntersection({far, 0, 0}, {1, 0, 0}, 500, 1u << ROPE));
+    EXPECT_FALSE(World().GetRayIntersection({0, far, 0}, {0, -1, 0}, 500, 1u << ROPE));
+}
+
 // ---- triggers ------------------------------------------------------------------------------------------
 
 struct TriggerProbe : Component, TriggerListener2D {

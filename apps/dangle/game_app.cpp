@@ -20,6 +20,8 @@
 #include "engine/services/log.h"
 #include "engine/services/app_info.h"
 #include "engine/ui/button.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_event_system.h"
 #include "game/level/level_index.h"
 #include "game/level/play_record.h"
@@ -167,6 +169,33 @@ void GameRun::Attach(AppWindow& window) {
     ShowDebugControls(GetScene(), Service<AppInfo>::Get().IsDebugBuild());
 }
 
+SceneObject* GameRun::ShowSaveProblem(const std::string& line) {
+    Scene& scene = GetScene();
+    UIManager* ui = UIManager::Instance();
+    if (!ui) return nullptr;
+    if (SceneObject* old = saveNotice_.Get()) scene.DestroyNow(old);
+    SceneObject& root = ui->Object();
+    SceneObject* plate = scene.CreateObject("Save Notice", &root);
+    plate->SetLayer(root.Layer());
+    auto* rect = plate->Add<RectTransform>();
+    rect->sizeDelta = glm::vec2(1000.0f, 150.0f);
+    rect->anchoredPosition = glm::vec2(0.0f, 520.0f);  // under the moves counter
+    plate->Add<UiImage>()->color = Color(0.69f, 0.23f, 0.18f, 0.92f);
+    SceneObject* label = scene.CreateObject("Text", plate);
+    label->SetLayer(root.Layer());
+    auto* labelRect = label->Add<RectTransform>();
+    labelRect->anchorMin = glm::vec2(0.0f);
+    labelRect->anchorMax = glm::vec2(1.0f);
+    labelRect->sizeDelta = glm::vec2(-40.0f, 0.0f);
+    auto* text = label->Add<Text>();
+    text->text = line;
+    text->fontSize = 34;
+    text->color = Color(1.0f, 1.0f, 1.0f, 1.0f);
+    scene.Destroy(plate, SAVE_NOTICE_SECONDS);
+    saveNotice_ = Handle<SceneObject>(plate);
+    return plate;
+}
+
 bool GameRun::BeforeFrame(double frameTime, std::string& problem) {
     // The undo button's undo, between frames (its replay steps the scene).
     session_->Undo().RunPending();
@@ -299,10 +328,16 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
               std::to_string(static_cast<int>(std::chrono::duration<double, std::milli>(Clock::now() - started).count() - madeMs)) +
               " ms later");
     auto* sqlite = dynamic_cast<SqliteStore*>(&run->Session().Store());
-    // A write that is lost (the file locked by another program, a full disk) is said on the terminal.
-    if (sqlite) sqlite->SetFailureListener([&err](const std::string& line) { err << "dangle: " << line << "\n"; });
+    // A write that is lost (the file locked by another program, a full disk) is said on the
+    // terminal and on screen.
+    if (sqlite)
+        sqlite->SetFailureListener([&err, &run](const std::string& line) {
+            err << "dangle: " << line << "\n";
+            run->ShowSaveProblem("Progress not saved: " + line);
+        });
     out << "dangle " << DANGLE_VERSION << ": progress in " << run->DataDir().string()
         << (sqlite && sqlite->IsInMemory() ? " (cannot be written: this run's progress will not be kept)" : "") << "\n";
+    if (sqlite && sqlite->IsInMemory()) run->ShowSaveProblem("Progress cannot be saved: this run's progress will not be kept");
     if (o.window.sound && !window->HasSound()) out << "dangle: no sound device here: playing without sound\n";
 
     Scene& scene = run->GetScene();

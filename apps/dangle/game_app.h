@@ -75,6 +75,11 @@ public:
     // with `problem` when the script names a rope the level does not have.
     bool BeforeFrame(double frameTime, std::string& problem);
 
+    // Says a lost store write on screen: a plate with `line` under the top band of the interface
+    // for SAVE_NOTICE_SECONDS of game time (a newer one takes its place). Returns the plate.
+    static constexpr float SAVE_NOTICE_SECONDS = 5.0f;
+    SceneObject* ShowSaveProblem(const std::string& line);
+
     GameSession& Session() { return *session_; }
     Scene& GetScene() { return session_->GetScene(); }
     const std::filesystem::path& DataDir() const { return dataDir_; }
@@ -86,6 +91,7 @@ private:
     std::unique_ptr<GameSession> session_;
     std::unique_ptr<Script> script_;
     std::filesystem::path dataDir_;
+    Handle<SceneObject> saveNotice_;
 };
 
 // The program: parses the command line, opens the window and plays. Returns the exit status.

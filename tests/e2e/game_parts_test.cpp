@@ -23,12 +23,14 @@
 #include "engine/render/primitive_meshes.h"
 #include "engine/scene/layers.h"
 #include "engine/services/log.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/ui_sprites.h"
 #include "game/level/level_view.h"
 #include "game/merge/character_color_view.h"
 #include "game/rope/chain.h"
 #include "game/rope/rope.h"
 #include "game/ui/sound_manager.h"
+#include "game/ui/ui_manager.h"
 
 namespace dangle {
 namespace {
@@ -205,6 +207,30 @@ TEST_F(HeadlessGame, AGameRunMadeOutsideDanglesMainStartsNoChildProcess) {
     errno = 0;
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1) << "a child process was started";
     EXPECT_EQ(errno, ECHILD);
+}
+
+// A lost store write is said on screen: a plate with the line on the interface, gone after 5 s of
+// game time; a newer line takes the place of the one shown.
+TEST_F(HeadlessGame, ALostWriteIsSaidOnScreenForFiveSeconds) {
+    Start(1);
+    std::string problem;
+    ASSERT_TRUE(Frames(2, problem)) << problem;
+    Handle<SceneObject> first(run->ShowSaveProblem("Progress not saved: the store is locked"));
+    ASSERT_TRUE(first.Get());
+    Handle<SceneObject> plate(run->ShowSaveProblem("Progress not saved: the disk is full"));
+    ASSERT_TRUE(plate.Get());
+    ASSERT_TRUE(Frames(1, problem)) << problem;
+    EXPECT_FALSE(first.Get()) << "one notice at a time";
+    ASSERT_NE(UIManager::Instance(), nullptr);
+    EXPECT_EQ(plate->Parent(), &UIManager::Instance()->Object()) << "drawn with the interface";
+    EXPECT_TRUE(plate->ActiveInTree());
+    const Text* text = plate->FindInTree<Text>(false);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, "Progress not saved: the disk is full");
+    ASSERT_TRUE(Frames(60 * 4, problem)) << problem;
+    EXPECT_TRUE(plate.Get()) << "still shown after 4 s";
+    ASSERT_TRUE(Frames(60 * 2, problem)) << problem;
+    EXPECT_FALSE(plate.Get()) << "gone after 5 s";
 }
 
 TEST(GameStartUp, BadInputIsNamed) {

@@ -7,6 +7,7 @@
 #include <exception>
 #include <iostream>
 
+#include "apps/command_line.h"
 #include "engine/services/log.h"
 #include "game/design/layout_check.h"
 #include "game/level/level_check.h"
@@ -65,15 +66,7 @@ int main(int argc, char** argv) {
     std::string content = DANGLE_CONTENT_DIR;
     app.add_option("FILE", files, "level files (default: every level of levels/index.json)");
     app.add_option("--content", content, "the content root");
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        std::cout << app.help();
-        return 0;
-    } catch (const CLI::ParseError& e) {
-        std::cerr << "dangle-check: " << e.what() << "\n";
-        return 2;
-    }
+    if (const std::optional<int> stop = ParseCommandLine(app, argc, argv, "dangle-check", std::cout, std::cerr)) return *stop;
     dangle::Log::SetConsoleEnabled(false);
     try {
         return Check(files, content);

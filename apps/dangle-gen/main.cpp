@@ -9,6 +9,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "apps/command_line.h"
 #include "engine/services/log.h"
 #include "game/design/level_generator.h"
 
@@ -49,17 +50,7 @@ int main(int argc, char** argv) {
     app.add_option("--difficulty", difficulty, "LO..HI: keep levels whose difficulty lies in the range (either end may be left out)");
     app.add_option("--content", content, "the content root whose templates the levels use");
     app.add_option("--out", out, "the directory to write into")->required();
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        std::cout << app.help();
-        return 0;
-    } catch (const CLI::ParseError& e) {
-        std::string what = e.what();
-        std::replace(what.begin(), what.end(), '\n', ' ');
-        std::cerr << "dangle-gen: " << what << "\n";
-        return 2;
-    }
+    if (const std::optional<int> stop = ParseCommandLine(app, argc, argv, "dangle-gen", std::cout, std::cerr)) return *stop;
     GenerateOptions options;
     options.contentRoot = content;
     auto parse = [&](const std::string& list, const char* option, std::vector<Mechanic>& into) {

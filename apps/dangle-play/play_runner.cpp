@@ -13,6 +13,7 @@
 #include <ostream>
 #include <set>
 
+#include "apps/command_line.h"
 #include "engine/input/pointer_input.h"
 #include "engine/services/log.h"
 #include "game/level/level_trace.h"
@@ -410,17 +411,7 @@ int PlayMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
     app.add_flag("--json", o.json, "print one JSON object");
     app.add_flag("--trace", o.trace, "add every event of the run, in order, with its game time");
     app.add_flag("--verbose", o.verbose, "write the game's log on the error stream");
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        out << app.help();
-        return 0;
-    } catch (const CLI::ParseError& e) {
-        std::string what = e.what();
-        std::replace(what.begin(), what.end(), '\n', ' ');
-        err << "dangle-play: " << what << "\n";
-        return 2;
-    }
+    if (const std::optional<int> stop = ParseCommandLine(app, argc, argv, "dangle-play", out, err)) return *stop;
     if (!seed.empty() && !ParseSeed(seed, o.seed)) {
         err << "dangle-play: --seed: expected an integer between 0 and 18446744073709551615, got \"" << seed << "\"\n";
         return 2;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "apps/command_line.h"
 #include "engine/content/content_library.h"
 #include "engine/services/log.h"
 #include "game/design/level_solution.h"
@@ -40,17 +41,7 @@ int main(int argc, char** argv) {
     app.add_option("--max-seconds", maxSeconds, "time for each level's search (default 10); past it the answer may be undecided");
     app.add_flag("--write-solution", write, "write the best plan to levels/solutions/ (the format dangle-play --script reads)");
     app.add_option("--content", content, "the content root");
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        std::cout << app.help();
-        return 0;
-    } catch (const CLI::ParseError& e) {
-        std::string what = e.what();
-        std::replace(what.begin(), what.end(), '\n', ' ');
-        std::cerr << "dangle-solve: " << what << "\n";
-        return 2;
-    }
+    if (const std::optional<int> stop = ParseCommandLine(app, argc, argv, "dangle-solve", std::cout, std::cerr)) return *stop;
     if (!(maxSeconds > 0.0) || !std::isfinite(maxSeconds)) {
         std::cerr << "dangle-solve: --max-seconds: expected a number of seconds above 0\n";
         return 2;

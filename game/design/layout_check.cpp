@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ranges>
 #include <map>
 #include <set>
 
@@ -186,7 +185,8 @@ private:
             }
             // The tube comes down from above the screen, beside the labels, clear of the buttons.
             if (const SceneObject* look = p->Object().FindChild("Look"))
-                for (const SceneObject* part : look->FindAllInTree<MeshRenderer>(false) | std::views::transform([](MeshRenderer* m) { return &m->Object(); })) {
+                for (const MeshRenderer* renderer : look->FindAllInTree<MeshRenderer>(false)) {
+                    const SceneObject* part = &renderer->Object();
                     const glm::vec3 c = part->GetTransform().Position(), half = part->GetTransform().LossyScale() * 0.5f;
                     const glm::vec2 a(camera_->WorldToScreenPoint(c - glm::vec3(half.x, half.y, 0.0f)));
                     const glm::vec2 b(camera_->WorldToScreenPoint(c + glm::vec3(half.x, half.y, 0.0f)));

@@ -18,6 +18,7 @@
 #include "engine/input/sdl_pointer_source.h"
 #include "engine/platform/sdl_app_info.h"
 #include "engine/platform/sdl_haptics_device.h"
+#include "engine/platform/window_view.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screen.h"
 #include "engine/scene/scene.h"
@@ -268,27 +269,10 @@ AppWindow::~AppWindow() {
 
 bool AppWindow::HasSound() const { return mixer_ != nullptr; }
 
-void AppWindow::UpdateView() {
-    int ww = 0, wh = 0, dw = 0, dh = 0;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GL_GetDrawableSize(window_, &dw, &dh);
-    view_ = Letterbox::Fit({ww, wh}, {dw, dh});
-    Service<Screen>::Get().SetSize(view_.view.z, view_.view.w);
-    if (renderer_) renderer_->SetOutput(view_.drawableSize, view_.view);
-    if (pointer_) pointer_->SetLetterbox(view_);
-}
+void AppWindow::UpdateView() { view_ = FitView(window_, renderer_, pointer_); }
 
 void AppWindow::Attach(Scene& scene) {
-    if (Renderer* existing = scene.GetSystem<Renderer>()) {
-        renderer_ = existing;
-    } else {
-        try {
-            renderer_ = &scene.AddSystem<Renderer>(scene);
-        } catch (const std::exception& e) {
-            Log::Error(std::string("The renderer cannot start: ") + e.what());
-            throw;
-        }
-    }
+    renderer_ = &SceneRenderer(scene);
     const int samples = ChooseSamples(options_.msaa, options_.msaaSetting, SoftwareRenderer());
     renderer_->settings.samples = samples;
     if (samples > 1) Log::Info("Multisampling: " + std::to_string(samples) + " samples per pixel");

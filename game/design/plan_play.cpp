@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "game/session/game_session.h"
+#include "game/session/play_script.h"
 #include "apps/dangle-play/play_runner.h"
 #include "engine/physics2d/body2d.h"
 #include "engine/physics2d/hinge2d.h"
@@ -18,18 +19,6 @@ namespace dangle {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The rope a script names: a path of names from the level object, or the first active rope with
-// that object name in hierarchy order (as dangle-play finds it).
-Rope* FindRope(LevelView& level, const std::string& name) {
-    if (name.find('/') != std::string::npos) {
-        SceneObject* o = level.Object().FindChild(name);
-        return o ? o->Get<Rope>() : nullptr;
-    }
-    for (Rope* r : level.Object().FindAllInTree<Rope>(true))
-        if (r->Object().Name() == name && r->Object().Active()) return r;
-    return nullptr;
-}
 
 float DistanceToSegment(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
     const glm::vec2 ab = b - a;
@@ -45,7 +34,7 @@ std::optional<PlayAction> AimAt(GameSession& session, LevelView& level, const st
     PlayAction cut;
     cut.kind = PlayAction::Kind::Cut;
     cut.rope = name;
-    Rope* rope = FindRope(level, name);
+    Rope* rope = FindScriptRope(level, name);
     Camera* camera = session.MainCamera();
     if (!rope || !camera) return cut;
     auto screen = [&](const glm::vec3& w) { return glm::vec2(camera->WorldToScreenPoint(w)); };

@@ -11,6 +11,7 @@
 #include "engine/audio/sdl_mixer_backend.h"
 #include "engine/input/pointer_input.h"
 #include "engine/input/sdl_pointer_source.h"
+#include "engine/platform/window_view.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screen.h"
 #include "engine/scene/scene.h"
@@ -153,27 +154,10 @@ void WebWindow::FitCanvas() {
     UpdateView();
 }
 
-void WebWindow::UpdateView() {
-    int ww = 0, wh = 0, dw = 0, dh = 0;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GL_GetDrawableSize(window_, &dw, &dh);
-    view_ = Letterbox::Fit({ww, wh}, {dw, dh});
-    Service<Screen>::Get().SetSize(view_.view.z, view_.view.w);
-    if (renderer_) renderer_->SetOutput(view_.drawableSize, view_.view);
-    if (pointer_) pointer_->SetLetterbox(view_);
-}
+void WebWindow::UpdateView() { view_ = FitView(window_, renderer_, pointer_); }
 
 void WebWindow::Attach(Scene& scene) {
-    if (Renderer* existing = scene.GetSystem<Renderer>()) {
-        renderer_ = existing;
-    } else {
-        try {
-            renderer_ = &scene.AddSystem<Renderer>(scene);
-        } catch (const std::exception& e) {
-            Log::Error(std::string("The renderer cannot start: ") + e.what());
-            throw;
-        }
-    }
+    renderer_ = &SceneRenderer(scene);
     PointerInput& input = scene.System<PointerInput>();
     if (!input.Source()) pointer_ = static_cast<SdlPointerSource*>(input.SetSource(std::make_unique<SdlPointerSource>()));
     UpdateView();

@@ -11,21 +11,16 @@
 #include "engine/ui/ui_event_system.h"
 #include "game/level/level_hint.h"
 #include "game/ui/mechanic_hint.h"
-#include "tests/game/ui/ui_world.h"
+#include "tests/game/ui/shipped_ui.h"
 
 namespace dangle::testing_ui {
 namespace {
 
-class MechanicHintTest : public UiWorld {
+class MechanicHintTest : public ShippedUi {
 protected:
     void SetUp() override {
-        Layers::Reset();
-        library = std::make_unique<ContentLibrary>(DANGLE_CONTENT_DIR);
-        library->ApplyLayers();
-        RegisterUiManagerTypes();
-        std::vector<ContentError> errors;
-        const SceneObject* proto = library->LoadTemplate("templates/ui.json", &errors);
-        for (const auto& e : errors) ADD_FAILURE() << e.ToString();
+        ShippedUi::SetUp();
+        const SceneObject* proto = UiTemplate();
         ASSERT_NE(proto, nullptr);
         MakeSound();
         root = scene.Copy(*proto);
@@ -33,7 +28,6 @@ protected:
         hint = root->FindInTree<MechanicHint>(true);
         ASSERT_NE(hint, nullptr);
     }
-    void TearDown() override { Layers::Reset(); }
 
     // Level templates: 0 plain, 1 and 2 with a chains hint, 3 with a pipes and a five-slots hint.
     void StartWithHints() {
@@ -76,7 +70,6 @@ protected:
 
     Screen screen{540, 960};
     ScopedService<Screen> providedScreen{screen};
-    std::unique_ptr<ContentLibrary> library;
     MechanicHint* hint = nullptr;
 };
 

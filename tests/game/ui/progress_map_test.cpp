@@ -11,26 +11,17 @@
 #include "engine/ui/ui_event_system.h"
 #include "game/ui/progress_map.h"
 #include "game/ui/star_row.h"
-#include "tests/game/ui/ui_world.h"
+#include "tests/game/ui/shipped_ui.h"
 
 namespace dangle::testing_ui {
 namespace {
 
-class ProgressMapTest : public UiWorld {
+class ProgressMapTest : public ShippedUi {
 protected:
-    void SetUp() override {
-        Layers::Reset();
-        library = std::make_unique<ContentLibrary>(DANGLE_CONTENT_DIR);
-        library->ApplyLayers();
-        RegisterUiManagerTypes();
-    }
-    void TearDown() override { Layers::Reset(); }
 
     // The UI template over `levels` empty level templates, with a file name for each.
     void Start(int levels) {
-        std::vector<ContentError> errors;
-        const SceneObject* proto = library->LoadTemplate("templates/ui.json", &errors);
-        for (const auto& e : errors) ADD_FAILURE() << e.ToString();
+        const SceneObject* proto = UiTemplate();
         ASSERT_NE(proto, nullptr);
         MakeSound();
         for (int i = 0; i < 8; ++i) sound->clips.push_back(AudioClip::Silent("clip " + std::to_string(i), 0.1f));
@@ -81,7 +72,6 @@ protected:
 
     Screen screen{540, 960};
     ScopedService<Screen> providedScreen{screen};
-    std::unique_ptr<ContentLibrary> library;
     ProgressMap* map = nullptr;
 };
 

@@ -10,28 +10,19 @@
 #include "engine/ui/button.h"
 #include "engine/ui/ui_event_system.h"
 #include "game/ui/swipe_hint_animation.h"
-#include "tests/game/ui/ui_world.h"
+#include "tests/game/ui/shipped_ui.h"
 
 namespace dangle::testing_ui {
 namespace {
 
 using Strings = std::vector<std::string>;
 
-class UiContent : public UiWorld {
+class UiContent : public ShippedUi {
 protected:
-    void SetUp() override {
-        Layers::Reset();
-        library = std::make_unique<ContentLibrary>(DANGLE_CONTENT_DIR);
-        library->ApplyLayers();
-        RegisterUiManagerTypes();
-    }
-    void TearDown() override { Layers::Reset(); }
 
     // The UI template copied into the scene, with a level manager over `levels` templates.
     void Start(int levels) {
-        std::vector<ContentError> errors;
-        const SceneObject* proto = library->LoadTemplate("templates/ui.json", &errors);
-        for (const auto& e : errors) ADD_FAILURE() << e.ToString();
+        const SceneObject* proto = UiTemplate();
         ASSERT_NE(proto, nullptr);
         MakeSound();
         root = scene.Copy(*proto);
@@ -66,7 +57,6 @@ protected:
 
     Screen screen{540, 960};
     ScopedService<Screen> providedScreen{screen};
-    std::unique_ptr<ContentLibrary> library;
 };
 
 TEST_F(UiContent, TemplateWiresEveryField) {

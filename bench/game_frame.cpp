@@ -40,6 +40,7 @@
 #include "engine/platform/app_window.h"
 #include "engine/services/log.h"
 #include "engine/time/frame_loop.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -66,8 +67,7 @@ double ThreadCpuMs() {
 }
 
 fs::path DataDir() {
-    const fs::path p = fs::temp_directory_path() / ("dangle-bench-frame-" + std::to_string(::getpid()));
-    fs::create_directories(p);
+    static const fs::path p = dangle::testing::MakeTempDir("dangle-bench-frame-");
     return p;
 }
 

@@ -14,11 +14,13 @@
 
 #include "engine/services/key_value_store.h"
 #include "engine/services/log.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 std::filesystem::path BenchFile() {
-    return std::filesystem::temp_directory_path() / ("dangle-bench-" + std::to_string(getpid())) / "store.db";
+    static const std::filesystem::path dir = dangle::testing::MakeTempDir("dangle-bench-store-");
+    return dir / "store.db";
 }
 
 void BM_SqliteSetInt(benchmark::State& state) {

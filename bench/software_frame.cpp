@@ -35,6 +35,7 @@
 #include "engine/render/renderer.h"
 #include "engine/services/log.h"
 #include "engine/time/frame_loop.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
     Log::SetConsoleEnabled(false);
     SynthesizedSounds::Get();
 
-    const fs::path data = fs::temp_directory_path() / ("dangle-bench-software-" + std::to_string(::getpid()));
+    const fs::path data = dangle::testing::MakeTempDir("dangle-bench-software-");
     GameOptions o;
     o.window.frames = frames;  // no vsync
     o.window.sound = false;

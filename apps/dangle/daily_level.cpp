@@ -1,10 +1,12 @@
 #include "apps/dangle/daily_level.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 #include <fstream>
 
@@ -160,6 +162,14 @@ bool DailyLevels::Ended(int pid) {
     if (pid <= 0) return true;
     int status = 0;
     return ::waitpid(static_cast<pid_t>(pid), &status, WNOHANG) != 0;
+}
+
+void DailyLevels::Stop(int pid) {
+    if (pid <= 0 || Ended(pid)) return;
+    ::kill(static_cast<pid_t>(pid), SIGTERM);
+    int status = 0;
+    while (::waitpid(static_cast<pid_t>(pid), &status, 0) < 0 && errno == EINTR) {
+    }
 }
 
 }  // namespace dangle

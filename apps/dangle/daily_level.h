@@ -55,6 +55,10 @@ public:
                                 const std::filesystem::path& contentRoot, const std::string& date);
     // Whether the child `pid` has ended (it is reaped then); true for -1.
     static bool Ended(int pid);
+    // Ends the child `pid` if it still runs (SIGTERM) and reaps it; nothing for -1. Its level is
+    // written last and whole, so a child stopped half-way leaves no level, and the next start makes
+    // it again.
+    static void Stop(int pid);
 };
 
 }  // namespace dangle

@@ -51,7 +51,11 @@ struct GameRun::Script {
     ScriptPlayer player;
 };
 
-GameRun::~GameRun() = default;
+GameRun::~GameRun() {
+    // The session first (it holds the call that looks at the child), then the child.
+    session_.reset();
+    DailyLevels::Stop(dailyMaker_);
+}
 
 std::unique_ptr<GameRun> GameRun::Create(const GameOptions& o, std::string& problem) {
     std::unique_ptr<GameRun> run(new GameRun());
@@ -109,11 +113,12 @@ std::unique_ptr<GameRun> GameRun::Create(const GameOptions& o, std::string& prob
         const int pid = DailyLevels::MakeInBackground(*o.dailyMaker, run->dataDir_, o.contentRoot, today);
         if (pid < 0) Log::Error("The daily level of " + today + " cannot be made: no child process");
         else Log::Info("The daily level of " + today + " is being made (process " + std::to_string(pid) + ")");
-        GameSession* session = run->session_.get();
-        const fs::path dataDir = run->dataDir_;
-        session->Manager()->findDaily = [session, dataDir, today, pid, extra] {
-            if (!DailyLevels::Ended(pid)) return;
-            if (std::optional<DailyLevel> d = DailyLevels::Find(dataDir, today)) session->AddDaily(extra(*d));
+        run->dailyMaker_ = pid;
+        GameRun* self = run.get();
+        run->session_->Manager()->findDaily = [self, today, extra] {
+            if (!DailyLevels::Ended(self->dailyMaker_)) return;
+            self->dailyMaker_ = -1;  // reaped: the id may belong to another process from now on
+            if (std::optional<DailyLevel> d = DailyLevels::Find(self->dataDir_, today)) self->session_->AddDaily(extra(*d));
         };
     }
     if (o.record) {

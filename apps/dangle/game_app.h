@@ -92,6 +92,9 @@ private:
     std::unique_ptr<Script> script_;
     std::filesystem::path dataDir_;
     Handle<SceneObject> saveNotice_;
+    // The child process making today's daily level, until it has ended (-1 then). A run that ends
+    // stops it: no process of the game outlives the game.
+    int dailyMaker_ = -1;
 };
 
 // The program: parses the command line, opens the window and plays. Returns the exit status.

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/dangle/daily_level.h"
+#include "tests/support/temp_dir.h"
 
 namespace dangle {
 namespace {
@@ -28,7 +29,7 @@ std::string Read(const fs::path& p) {
 
 class DailyLevelTest : public ::testing::Test {
 protected:
-    void SetUp() override { dir = fs::temp_directory_path() / ("dangle-daily-" + std::to_string(::getpid())); }
+    void SetUp() override { dir = dangle::testing::MakeTempDir("dangle-daily-"); }
     void TearDown() override {
         std::error_code ec;
         fs::remove_all(dir, ec);

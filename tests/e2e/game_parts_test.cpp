@@ -31,6 +31,7 @@
 #include "game/rope/rope.h"
 #include "game/ui/sound_manager.h"
 #include "game/ui/ui_manager.h"
+#include "tests/support/temp_dir.h"
 
 namespace dangle {
 namespace {
@@ -40,7 +41,7 @@ namespace fs = std::filesystem;
 class TempDir {
 public:
     explicit TempDir(const std::string& tag)
-        : path_(fs::temp_directory_path() / ("dangle-parts-" + tag + "-" + std::to_string(::getpid()))) {
+        : path_(dangle::testing::MakeTempDir("dangle-parts-" + tag + "-")) {
         fs::create_directories(path_);
     }
     ~TempDir() {

@@ -24,6 +24,7 @@
 #include "tests/e2e/window_run.h"
 #include "engine/render/screen.h"
 #include "engine/scene/scene.h"
+#include "tests/support/temp_dir.h"
 
 namespace dangle {
 namespace {
@@ -33,7 +34,10 @@ using namespace e2e;
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
-fs::path WorkDirectory() { return fs::temp_directory_path() / ("dangle-e2e-game-" + std::to_string(::getpid())); }
+fs::path WorkDirectory() {
+    static const fs::path dir = dangle::testing::MakeTempDir("dangle-e2e-game-");
+    return dir;
+}
 
 class WorkCleanup : public ::testing::Environment {
 public:
@@ -343,9 +347,16 @@ TEST(GameProgram, ABrokenRenderSettingIsNamedWithExitStatusTwo) {
     json settings = ReadContent("settings.json");
     settings["render"]["msaa"] = 3;
     std::ofstream(content / "settings.json") << settings.dump();
-    const GameRunResult r = Game("--level 0 --content " + Quote(content.string()), "", false);
+    // Without --frames this is a play, which starts making today's daily level in a child process
+    // before the window opens; the game that cannot start leaves no such process behind.
+    const fs::path data = WorkDirectory() / "bad-msaa-data";
+    const GameRunResult r = Game("--level 0 --verbose --content " + Quote(content.string()) + " --data-dir " + Quote(data.string()), "", false);
     EXPECT_EQ(r.code, 2) << r.output;
     EXPECT_NE(r.output.find("settings.json: /render/msaa: expected"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("is being made (process"), std::string::npos) << "the child was started: " << r.output;
+    // "[-]" keeps the pattern from matching the shell that runs pgrep.
+    const int left = std::system(("pgrep -f -- " + Quote("[-]-make-daily .* --data-dir " + data.string()) + " > /dev/null").c_str());
+    EXPECT_NE(left, 0) << "a daily level maker outlived the game";
 }
 
 TEST_F(WindowCase, MultisamplingIsOffOnASoftwareRendererUnlessAskedFor) {

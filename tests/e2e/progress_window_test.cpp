@@ -16,6 +16,7 @@
 #include "engine/render/image.h"
 #include "tests/e2e/content_camera.h"
 #include "tests/e2e/window_run.h"
+#include "tests/support/temp_dir.h"
 
 namespace dangle {
 namespace {
@@ -23,7 +24,10 @@ namespace {
 using namespace e2e;
 namespace fs = std::filesystem;
 
-fs::path WorkDirectory() { return fs::temp_directory_path() / ("dangle-e2e-progress-" + std::to_string(::getpid())); }
+fs::path WorkDirectory() {
+    static const fs::path dir = dangle::testing::MakeTempDir("dangle-e2e-progress-");
+    return dir;
+}
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 

@@ -26,6 +26,7 @@
 #include "game/ui/level_fade.h"
 #include "game/ui/touch_control.h"
 #include "game/ui/ui_manager.h"
+#include "tests/support/temp_dir.h"
 
 namespace dangle {
 namespace {
@@ -36,7 +37,7 @@ namespace fs = std::filesystem;
 class Play {
 public:
     explicit Play(int levelIndex, const std::string& tag)
-        : dir_(fs::temp_directory_path() / ("dangle-undo-" + tag + "-" + std::to_string(::getpid()))) {
+        : dir_(dangle::testing::MakeTempDir("dangle-undo-" + tag + "-")) {
         fs::remove_all(dir_);
         Log::SetConsoleEnabled(false);
         std::string problem;
@@ -231,7 +232,8 @@ TEST(UndoBooster, IsNotOfferedOnTheTutorialLevel) {
 // A play recorded as a script (what `dangle --record` writes) is played again by dangle-play to
 // the same outcome, its undo included.
 TEST(PlayRecording, APlayWrittenAsAScriptPlaysAgainToTheSameOutcome) {
-    const fs::path file = fs::temp_directory_path() / ("dangle-record-" + std::to_string(::getpid()) + ".json");
+    const dangle::testing::TempDir dir("dangle-record-");
+    const fs::path file = dir / "play.json";
     std::string result;
     int used = 0, left = 0;
     {

@@ -18,6 +18,7 @@
 #include "tests/e2e/window_run.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene.h"
+#include "tests/support/temp_dir.h"
 
 namespace dangle {
 namespace {
@@ -32,7 +33,10 @@ struct DemoRun {
     Image shot;
 };
 
-fs::path ShotDirectory() { return fs::temp_directory_path() / ("dangle-e2e-window-" + std::to_string(::getpid())); }
+fs::path ShotDirectory() {
+    static const fs::path dir = dangle::testing::MakeTempDir("dangle-e2e-window-");
+    return dir;
+}
 
 // Removes the screenshots of this run at the end.
 class ShotCleanup : public ::testing::Environment {

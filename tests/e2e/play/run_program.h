@@ -11,6 +11,7 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include "tests/support/temp_dir.h"
 
 namespace dangle::e2e {
 
@@ -28,9 +29,8 @@ inline std::string Quote(const std::string& s) {
 }
 
 inline Ran RunProgram(const std::string& program, const std::vector<std::string>& args) {
-    static int n = 0;
-    const auto errFile =
-        std::filesystem::temp_directory_path() / ("dangle_e2e_err_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
+    const dangle::testing::TempDir errDir("dangle_e2e_err_");
+    const auto errFile = errDir / "stderr";
     std::string cmd = Quote(program);
     for (const auto& a : args) cmd += " " + Quote(a);
     cmd += " 2>" + Quote(errFile.string());
@@ -46,8 +46,6 @@ inline Ran RunProgram(const std::string& program, const std::vector<std::string>
     std::stringstream ss;
     ss << e.rdbuf();
     r.err = ss.str();
-    std::error_code ec;
-    std::filesystem::remove(errFile, ec);
     return r;
 }
 
@@ -60,10 +58,7 @@ inline Ran Generate(const std::vector<std::string>& args) { return RunProgram(DA
 struct TempDir {
     std::filesystem::path path;
     explicit TempDir(const std::string& name) {
-        static int n = 0;
-        path = std::filesystem::temp_directory_path() /
-               ("dangle_e2e_" + name + "_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
-        std::filesystem::create_directories(path);
+        path = dangle::testing::MakeTempDir("dangle_e2e_" + name + "_");
     }
     ~TempDir() {
         std::error_code ec;

@@ -7,6 +7,7 @@
 
 #include "engine/scene/layers.h"
 #include "engine/scene/scene.h"
+#include "tests/support/temp_dir.h"
 
 namespace dangle {
 
@@ -62,8 +63,8 @@ class ContentTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TypeRegistry::Register<Widget>();
-        root_ = fs::temp_directory_path() / ("dangle_content_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ = dangle::testing::MakeTempDir(std::string("dangle_content_") +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_");
         fs::remove_all(root_);
         fs::create_directories(root_ / "templates");
         Write("settings.json", R"({"layers": {"0": "Default", "8": "Rope"}, "tags": ["Untagged", "Ball"]})");

@@ -10,6 +10,7 @@
 #include "engine/render/primitive_meshes.h"
 #include "engine/render/render_types.h"
 #include "engine/scene/scene.h"
+#include "tests/support/temp_dir.h"
 
 namespace dangle {
 namespace {
@@ -20,8 +21,8 @@ class MeshContent : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterRenderTypes();
-        root_ = fs::temp_directory_path() / ("dangle_render_content_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ = dangle::testing::MakeTempDir(std::string("dangle_render_content_") +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_");
         fs::remove_all(root_);
         fs::create_directories(root_ / "templates");
         library_ = std::make_unique<ContentLibrary>(root_);

@@ -14,6 +14,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_types.h"
 #include "engine/render/shape_meshes.h"
+#include "tests/support/temp_dir.h"
 
 namespace dangle {
 namespace {
@@ -94,7 +95,7 @@ TEST(ShapeMeshes, TheShapesDiffer) {
 
 TEST(ShapeMeshes, ContentNamesThemInAMeshFilter) {
     RegisterRenderTypes();
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("dangle-shapes-" + std::to_string(::getpid()));
+    const std::filesystem::path root = dangle::testing::MakeTempDir("dangle-shapes-");
     std::filesystem::create_directories(root / "templates");
     std::ofstream(root / "templates" / "badge.json")
         << R"({"name": "Badge", "components": [{"type": "MeshFilter", "mesh": "Star"}, {"type": "MeshRenderer"}]})";

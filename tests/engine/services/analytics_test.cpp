@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "engine/services/log.h"
-#include "tests/engine/services/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace dangle {
 namespace {

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <memory>
 
-#include "tests/engine/services/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace dangle {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "engine/services/key_value_store.h"
 #include "engine/services/log.h"
-#include "tests/engine/services/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace dangle {
 namespace {

@@ -12,6 +12,7 @@
 #include "engine/scene/scene.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_event_system.h"
+#include "tests/support/temp_dir.h"
 
 namespace dangle {
 namespace {
@@ -37,8 +38,8 @@ protected:
         ButtonMethods::Register<ClickTarget>("Go", &ClickTarget::Go);
         ButtonMethods::Register<ClickTarget>("Pick", &ClickTarget::Pick);
         ButtonMethods::Register<ClickTarget>("Say", &ClickTarget::Say);
-        root_ = fs::temp_directory_path() / ("dangle_ui_content_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ = dangle::testing::MakeTempDir(std::string("dangle_ui_content_") +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_");
         fs::remove_all(root_);
         fs::create_directories(root_ / "templates");
         lib_ = std::make_unique<ContentLibrary>(root_);

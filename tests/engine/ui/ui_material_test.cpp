@@ -16,6 +16,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_event_system.h"
+#include "tests/support/temp_dir.h"
 
 namespace dangle {
 namespace {
@@ -139,8 +140,8 @@ class MaterialContent : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterUiTypes();
-        root_ = fs::temp_directory_path() / ("dangle_ui_material_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ = dangle::testing::MakeTempDir(std::string("dangle_ui_material_") +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_");
         fs::remove_all(root_);
         fs::create_directories(root_ / "templates");
         lib_ = std::make_unique<ContentLibrary>(root_);

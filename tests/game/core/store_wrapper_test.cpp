@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "engine/services/key_value_store.h"
+#include "tests/support/temp_dir.h"
 
 namespace dangle {
 namespace {
@@ -111,7 +112,7 @@ TEST_F(StoreWrapperTest, KeyHeldAsAnotherTypeReadsTheDefault) {
 }
 
 TEST(StoreWrapperPersistence, ValuesWrittenInOneRunAreReadInTheNext) {
-    const auto dir = std::filesystem::temp_directory_path() / ("dangle-core-test-" + std::to_string(getpid()));
+    const auto dir = dangle::testing::MakeTempDir("dangle-core-test-");
     std::filesystem::remove_all(dir);
     const auto file = dir / "store.db";
     {

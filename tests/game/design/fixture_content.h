@@ -8,6 +8,7 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+#include "tests/support/temp_dir.h"
 
 namespace dangle::test {
 
@@ -15,9 +16,7 @@ struct FixtureContent {
     std::filesystem::path root;
 
     FixtureContent() {
-        static int n = 0;
-        root = std::filesystem::temp_directory_path() /
-               ("dangle_design_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
+        root = dangle::testing::MakeTempDir("dangle_design_");
         const std::filesystem::path from = DANGLE_CONTENT_DIR;
         std::filesystem::create_directories(root / "levels");
         std::filesystem::copy_file(from / "settings.json", root / "settings.json");

@@ -11,6 +11,7 @@
 #include "engine/services/key_value_store.h"
 #include "engine/services/log.h"
 #include "game/input/rope_cutting_input_manager.h"
+#include "tests/support/temp_dir.h"
 
 namespace dangle {
 namespace {
@@ -41,7 +42,7 @@ TEST(InputContent, TemplateLoadsWithTheRopeMaskAndTheBrokenRopeLayer) {
 
 TEST(InputContent, UnknownLayerInTheMaskIsAnError) {
     namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / ("dangle_input_content_" + std::to_string(::getpid()));
+    const fs::path root = dangle::testing::MakeTempDir("dangle_input_content_");
     fs::remove_all(root);
     fs::create_directories(root / "templates");
     std::ofstream(root / "settings.json") << R"({"layers": {"0": "Default", "8": "Rope"}})";

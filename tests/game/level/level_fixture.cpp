@@ -12,6 +12,7 @@
 #include "game/ui/tutorial_script.h"
 #include "game/rope/rope.h"
 #include "game/session/game_content.h"
+#include "tests/support/temp_dir.h"
 
 namespace dangle::testing_level {
 namespace fs = std::filesystem;
@@ -94,8 +95,7 @@ LevelWorld::LevelWorld() {
     Log::SetConsoleEnabled(false);
     RegisterLevelTypes();
     TypeRegistry::Register<TutorialScript>();
-    static int counter = 0;
-    root = fs::temp_directory_path() / ("dangle_level_test_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
+    root = dangle::testing::MakeTempDir("dangle_level_test_");
     fs::create_directories(root / "levels");
     const fs::path content(DANGLE_CONTENT_DIR);
     fs::copy(content / "settings.json", root / "settings.json");

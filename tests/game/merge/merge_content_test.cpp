@@ -12,6 +12,7 @@
 #include "game/merge/character_color_view.h"
 #include "game/merge/merge_types.h"
 #include "merge_area_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace dangle::testing_merge {
 namespace {
@@ -119,7 +120,7 @@ TEST_F(MergeContent, SlotAndScatterPointsAreAuthored) {
 }
 
 TEST_F(MergeContent, AMisspeltColourIsNamedWithItsPlace) {
-    const auto dir = std::filesystem::temp_directory_path() / ("dangle_merge_content_" + std::to_string(::getpid()));
+    const auto dir = dangle::testing::MakeTempDir("dangle_merge_content_");
     std::filesystem::create_directories(dir / "templates");
     std::ofstream(dir / "templates" / "bad.json")
         << R"({"name": "Bad", "components": [{"type": "CharacterColorView", "characterColorType": "Purpel"}]})";

@@ -18,6 +18,7 @@
 #include "game/session/game_session.h"
 #include "game/session/log_sinks.h"
 #include "game/session/script_player.h"
+#include "tests/support/temp_dir.h"
 
 namespace dangle {
 namespace {
@@ -28,8 +29,7 @@ namespace fs = std::filesystem;
 struct ContentCopy {
     fs::path root;
     ContentCopy() {
-        static int n = 0;
-        root = fs::temp_directory_path() / ("dangle_session_test_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
+        root = dangle::testing::MakeTempDir("dangle_session_test_");
         fs::copy(DANGLE_CONTENT_DIR, root, fs::copy_options::recursive);
     }
     ~ContentCopy() {
@@ -47,8 +47,7 @@ struct ContentCopy {
 struct TempData {
     fs::path dir;
     TempData() {
-        static int n = 0;
-        dir = fs::temp_directory_path() / ("dangle_session_data_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
+        dir = dangle::testing::MakeTempDir("dangle_session_data_");
     }
     ~TempData() {
         std::error_code ec;

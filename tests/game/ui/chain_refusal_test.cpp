@@ -12,6 +12,7 @@
 #include "game/rope/chain.h"
 #include "game/ui/chain_refusal.h"
 #include "game/ui/sound_manager.h"
+#include "tests/support/temp_dir.h"
 
 namespace dangle {
 namespace {
@@ -56,7 +57,7 @@ public:
 class ChainLevel : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("dangle-refusal-" + std::to_string(::getpid()));
+        dir = dangle::testing::MakeTempDir("dangle-refusal-");
         GameSession::Options o;
         o.dataDir = dir;
         o.levels = {"levels/005_chains.json"};

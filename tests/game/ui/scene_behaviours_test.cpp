@@ -15,6 +15,7 @@
 #include "game/ui/grid_debug.h"
 #include "game/ui/line_for_level_design.h"
 #include "game/ui/ui_manager.h"
+#include "tests/support/temp_dir.h"
 
 namespace dangle {
 namespace {
@@ -96,7 +97,7 @@ TEST(DisableOutsideFrameObjects, KeepsTheMainCameraFromItsFirstFrameAndChangesNo
 
 TEST(SceneBehaviourContent, TemplatesNameEveryBehaviour) {
     RegisterUiManagerTypes();
-    const fs::path root = fs::temp_directory_path() / ("dangle_behaviours_" + std::to_string(::getpid()));
+    const fs::path root = dangle::testing::MakeTempDir("dangle_behaviours_");
     fs::create_directories(root / "templates");
     std::ofstream(root / "templates/design.json") << R"({
       "name": "Design", "components": [{"type": "LineForLevelDesign"}, {"type": "DisableOutsideFrameObjects"}],

@@ -16,6 +16,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/ui_event_system.h"
 #include "tests/game/ui/ui_world.h"
+#include "tests/support/temp_dir.h"
 
 namespace dangle::testing_ui {
 namespace {
@@ -297,7 +298,7 @@ TEST_F(Popup, PrivacyButtonOpensTheConfiguredAddress) {
 TEST_F(Popup, PrivacyAddressThatIsMissingOrNotAWebAddressOpensNothing) {
     Start();
     SettingView* v = OpenIdle();
-    const fs::path dir = fs::temp_directory_path() / ("dangle_privacy_" + std::to_string(::getpid()));
+    const fs::path dir = dangle::testing::MakeTempDir("dangle_privacy_");
     struct Case {
         const char* settings;
         const char* error;

@@ -1,1 +1,1 @@
-set(BENCH_LIBS_level_play dangle_play_core)
+set(BENCH_LIBS_level_play game_session)

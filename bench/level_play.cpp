@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "game/session/game_session.h"
-#include "apps/dangle-play/play_runner.h"
+#include "game/session/play_runner.h"
 #include "engine/scene/layers.h"
 #include "engine/services/log.h"
 #include "game/level/graph_builder.h"

@@ -1,4 +1,4 @@
-# The project's libraries, one per module folder, and the two rules that keep their order:
+# The project's libraries, one per module folder, and the three rules that keep their order:
 #
 #   dangle_module(game_level DEPS game_core game_merge engine_scene ...)
 #
@@ -8,9 +8,11 @@
 # 2. A module lists every module whose headers it includes: an #include "engine/x/..." or
 #    "game/x/..." in its sources or headers needs engine_x or game_x among its DEPS (engine/reflect
 #    belongs to engine_scene), directly and not through another module.
+# 3. A module includes no program's header ("apps/..."): the programs sit above every module, so
+#    what two programs share belongs in a module (game/session has the headless play runner).
 # Other dependencies (imported targets such as box2d::box2d, plain library names) are not checked.
 
-# Checks the two rules for a library `name` built from the folders DIRS with the dependencies DEPS.
+# Checks the three rules for a library `name` built from the folders DIRS with the dependencies DEPS.
 function(dangle_check_module name)
   cmake_parse_arguments(M "" "" "DIRS;DEPS" ${ARGN})
   foreach(dep ${M_DEPS})
@@ -25,7 +27,16 @@ function(dangle_check_module name)
     list(APPEND files ${found})
   endforeach()
   set(include_re "^[ \t]*#[ \t]*include[ \t]+\"(engine|game)/([a-z0-9_]+)/")
+  set(app_re "^[ \t]*#[ \t]*include[ \t]+\"(apps/[^\"]*)\"")
   foreach(f ${files})
+    file(STRINGS ${f} app_lines REGEX "${app_re}")
+    if(app_lines)
+      list(GET app_lines 0 line)
+      string(REGEX MATCH "${app_re}" hit "${line}")
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${f})
+      message(FATAL_ERROR "${name}: ${rel} includes ${CMAKE_MATCH_1}, a program's header (programs sit "
+                          "above every module: move what they share into a module)")
+    endif()
     file(STRINGS ${f} lines REGEX "${include_re}")
     foreach(line ${lines})
       string(REGEX MATCH "${include_re}" hit "${line}")

@@ -8,7 +8,7 @@
 
 #include "game/session/game_session.h"
 #include "game/session/play_script.h"
-#include "apps/dangle-play/play_runner.h"
+#include "game/session/play_runner.h"
 #include "engine/physics2d/body2d.h"
 #include "engine/physics2d/hinge2d.h"
 #include "game/input/rope_cutting_input_manager.h"

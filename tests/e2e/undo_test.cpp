@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/dangle-play/play_runner.h"
+#include "game/session/play_runner.h"
 #include "game/session/game_session.h"
 #include "game/session/play_script.h"
 #include "engine/input/pointer_input.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <map>
 
-#include "apps/dangle-play/play_runner.h"
+#include "game/session/play_runner.h"
 #include "engine/services/log.h"
 #include "game/design/layout_check.h"
 #include "tests/game/design/fixture_content.h"

@@ -1,1 +1,1 @@
-set(TEST_LIBS dangle_play_core)
+set(TEST_LIBS game_session)

@@ -1,24 +1,27 @@
 #pragma once
-// dangle-play: runs one level headless at a fixed frame time with the level manager, store and
-// analytics of the real game, swiping through the real input path as its script says, and prints
-// the outcome.
+// One level played headless, as dangle-play, the solver and the tests play it: the game session at
+// a fixed frame time with the level manager, store and analytics of the real game, swiping through
+// the real input path as a script says, until the level's ending has played out (its panel shown)
+// or `maxSeconds` of game time have passed; then the outcome, as JSON and as one line.
 //
-//   dangle-play LEVEL [--script FILE] [--seed N] [--max-seconds S] [--data-dir DIR] [--json] [--trace]
+//   PlayOptions o;  o.level = "3";  o.script = "levels/solutions/004_hanging_together.json";
+//   std::string problem;
+//   std::optional<PlayOutcome> out = RunPlay(o, problem);   // nullopt: `problem` is one line
 //
-// LEVEL is an index into levels/index.json or a level file (inside the content root, given from the
-// working directory or from the content root). The level is started as the level-skip control
+// `level` is an index into levels/index.json or a level file (inside the content root, given from
+// the working directory or from the content root). The level is started as the level-skip control
 // starts one: "lvl" and "dummyLvl" are set to its index in the list (a file outside the index is
-// played after the listed levels). The run ends once the level's ending has played out (its panel
-// shown), or after --max-seconds of game time (default 60).
+// played after the listed levels). Bad input (an unknown level, a broken level or index, an
+// unreadable or malformed script, a rope name the level does not have, an action in the past, a
+// `maxSeconds` out of range, a `dataDir` that cannot be written) is refused before anything is
+// stored, with one line naming the file and the problem. A store that falls back to memory is not
+// bad input: the run goes on and the outcome's `warnings` say so.
 //
-// Exit status: 0 after a run, whatever its result; 2 on bad input (unknown level, broken level or
-// index, unreadable or malformed script, a rope name the level does not have, an action in the
-// past, a bad option, a --data-dir that cannot be written), with one line on the error stream naming
-// the file and the problem; 1 on an internal error (one line too). A run whose store falls back to
-// memory still exits 0, with one line saying so.
+// The trace (`trace`) is the game's level trace of the run, each event with its game time, once:
+// what an undo steps again is not traced twice. Only one run at a time may trace (the level trace
+// has one sink per process).
 #include <cstdint>
 #include <filesystem>
-#include <iosfwd>
 #include <functional>
 #include <optional>
 #include <string>
@@ -61,8 +64,5 @@ struct PlayOutcome {
 
 // Runs the level; nullopt with `problem` (one line) on bad input.
 std::optional<PlayOutcome> RunPlay(const PlayOptions& options, std::string& problem);
-
-// The program: parses the command line, runs, prints. Returns the exit status.
-int PlayMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 
 }  // namespace dangle

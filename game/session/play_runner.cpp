@@ -1,19 +1,16 @@
-#include "apps/dangle-play/play_runner.h"
+#include "game/session/play_runner.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <ostream>
 #include <set>
 
-#include "apps/command_line.h"
 #include "engine/input/pointer_input.h"
 #include "engine/services/log.h"
 #include "game/level/level_trace.h"
@@ -21,7 +18,6 @@
 #include "game/merge/character_view_for_blocks.h"
 #include "game/rope/rope_segment_view.h"
 #include "game/session/game_session.h"
-#include "game/session/log_sinks.h"
 #include "game/session/play_script.h"
 
 namespace dangle {
@@ -105,20 +101,6 @@ bool WritableDirectory(const fs::path& dir, std::string& why) {
     }
     ::close(fd);
     ::unlink(probe.c_str());
-    return true;
-}
-
-// A seed: decimal digits only, at most 2^64 - 1 (a sign or a larger number is refused, not wrapped).
-bool ParseSeed(const std::string& text, uint64_t& out) {
-    if (text.empty() || text.size() > 20 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
-    uint64_t v = 0;
-    for (char c : text) {
-        const uint64_t digit = static_cast<uint64_t>(c - '0');
-        if (v > (UINT64_MAX - digit) / 10) return false;
-        v = v * 10 + digit;
-    }
-    out = v;
     return true;
 }
 
@@ -396,44 +378,6 @@ std::optional<PlayOutcome> RunPlay(const PlayOptions& o, std::string& problem) {
                std::to_string(o.seed) + ")";
     runner = nullptr;
     return out;
-}
-
-int PlayMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-    CLI::App app{"dangle-play: plays a level headless through the real input path and prints the outcome"};
-    PlayOptions o;
-    std::string script, dataDir, content, seed;
-    app.add_option("LEVEL", o.level, "a level file, or an index into levels/index.json")->required();
-    app.add_option("--script", script, "the swipes to make (JSON)");
-    app.add_option("--seed", seed, "seed of the random generator (0 to 18446744073709551615)");
-    app.add_option("--max-seconds", o.maxSeconds, "end the run after this much game time");
-    app.add_option("--data-dir", dataDir, "the store and the analytics file (a fresh temporary one when absent)");
-    app.add_option("--content", content, "the content root");
-    app.add_flag("--json", o.json, "print one JSON object");
-    app.add_flag("--trace", o.trace, "add every event of the run, in order, with its game time");
-    app.add_flag("--verbose", o.verbose, "write the game's log on the error stream");
-    if (const std::optional<int> stop = ParseCommandLine(app, argc, argv, "dangle-play", out, err)) return *stop;
-    if (!seed.empty() && !ParseSeed(seed, o.seed)) {
-        err << "dangle-play: --seed: expected an integer between 0 and 18446744073709551615, got \"" << seed << "\"\n";
-        return 2;
-    }
-    if (!script.empty()) o.script = script;
-    if (!dataDir.empty()) o.dataDir = dataDir;
-    if (!content.empty()) o.contentRoot = content;
-
-    Log::SetConsoleEnabled(false);
-    StreamLogSink streamLog(err);
-    auto verbose = std::make_unique<ScopedLogSink>(&streamLog, o.verbose);
-    std::string problem;
-    std::optional<PlayOutcome> outcome = RunPlay(o, problem);
-    verbose.reset();
-    if (!outcome) {
-        err << "dangle-play: " << problem << "\n";
-        return 2;
-    }
-    for (const std::string& line : outcome->warnings) err << line << "\n";
-    if (o.json) out << outcome->json.dump(2) << "\n";
-    else out << outcome->line << "\n";
-    return 0;
 }
 
 }  // namespace dangle

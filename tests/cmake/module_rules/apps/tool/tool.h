@@ -1,0 +1,2 @@
+#pragma once
+inline int Tool() { return 3; }

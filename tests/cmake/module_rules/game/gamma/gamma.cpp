@@ -1,0 +1,3 @@
+#include "apps/tool/tool.h"
+
+int Gamma() { return Tool() + 1; }

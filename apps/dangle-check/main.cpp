@@ -26,6 +26,13 @@ int Check(const std::vector<std::string>& files, const std::filesystem::path& ro
     content.ApplyLayers();
     std::vector<std::string> lines;
     std::vector<std::string> levels;
+    // An unreadable settings.json leaves the layers undefined: nothing else can be checked.
+    if (const auto& broken = library.SettingsErrors(); !broken.empty()) {
+        for (const auto& e : broken) lines.push_back(e.ToString());
+        for (const auto& l : lines) std::cout << l << "\n";
+        std::cerr << "dangle-check: 0 levels, " << lines.size() << (lines.size() == 1 ? " problem" : " problems") << "\n";
+        return 1;
+    }
     if (files.empty()) {
         std::string problem;
         if (const LevelIndex* index = content.Index(problem)) {

@@ -542,13 +542,20 @@ const nlohmann::json& ContentLibrary::Settings() {
     if (!settings_) {
         std::error_code ec;
         if (fs::exists(root_ / "settings.json", ec)) {
-            auto j = LoadJson("settings.json", &lastErrors_);
+            auto j = LoadJson("settings.json", &settingsErrors_);
+            if (j && !j->is_object()) settingsErrors_.push_back({"settings.json", "/", "expected an object"});
+            lastErrors_.insert(lastErrors_.end(), settingsErrors_.begin(), settingsErrors_.end());
             settings_ = (j && j->is_object()) ? *j : json::object();
         } else {
             settings_ = json::object();
         }
     }
     return *settings_;
+}
+
+const std::vector<ContentError>& ContentLibrary::SettingsErrors() {
+    Settings();
+    return settingsErrors_;
 }
 
 void ContentLibrary::ApplyLayers() {

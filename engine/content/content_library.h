@@ -54,7 +54,10 @@ public:
     std::optional<nlohmann::json> LoadJson(const std::string& path, std::vector<ContentError>* errors = nullptr);
 
     // settings.json, read once ({} when it is missing). Its "layers" define the named layers.
+    // A settings.json that cannot be read (not JSON, not an object) is also {}: its problems are in
+    // SettingsErrors(), for the program to refuse the content with them.
     const nlohmann::json& Settings();
+    const std::vector<ContentError>& SettingsErrors();
     // Reads the "layers" of settings.json into Layers.
     void ApplyLayers();
 
@@ -91,6 +94,7 @@ private:
     std::vector<std::string> includeStack_;
     std::map<std::string, AssetEntry> assets_;
     std::optional<nlohmann::json> settings_;
+    std::vector<ContentError> settingsErrors_;
     // Resolved paths by the text they were asked with (files are read once per library anyway).
     mutable std::map<std::string, std::pair<std::optional<std::filesystem::path>, std::string>> resolved_;
     std::vector<ContentError> lastErrors_;

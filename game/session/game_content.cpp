@@ -28,6 +28,12 @@ bool GameContent::ReadPhysics(Physics2DSettings& settings, std::string& problem)
 }
 
 bool ReadPhysics2DSettings(ContentLibrary& library, Physics2DSettings& settings, std::vector<ContentError>* errors) {
+    // An unreadable settings.json is refused here, where every program's session reads it first:
+    // its layers and sections would otherwise be missing and fail later under another file's name.
+    if (const std::vector<ContentError>& broken = library.SettingsErrors(); !broken.empty()) {
+        if (errors) errors->insert(errors->end(), broken.begin(), broken.end());
+        return false;
+    }
     const nlohmann::json& s = library.Settings();
     if (!s.is_object() || !s.contains("physics2d")) return true;
     std::vector<std::pair<std::string, std::string>> problems;

@@ -49,6 +49,13 @@ TEST_F(DangleCheckBroken, AnIndexOfOneLevelAndFilesThatCannotBeLoadedAreReported
     EXPECT_NE(files.out.find("levels/typo.json: /components/0/type: "), std::string::npos) << files.out;
 }
 
+TEST_F(DangleCheckBroken, AnUnreadableSettingsFileIsNamed) {
+    dir.Write("content/settings.json", R"({"layers": {"0": "Default"}, "render": {"msaa": 1e999}})");
+    const Ran r = Check({"--content", root, "levels/001_first_cut.json"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "settings.json: /: invalid JSON: number overflow parsing '1e999'\n");
+}
+
 TEST_F(DangleCheckBroken, ASoundFileGivesNothingAndExitsZero) {
     const Ran r = Check({"--content", root, "levels/013_everything.json", (dir.path / "content/levels/008_pipe.json").string()});
     EXPECT_EQ(r.status, 0) << r.out;

@@ -397,6 +397,13 @@ TEST(DanglePlay, ABrokenLevelFileOrIndexIsBadInput) {
     const Ran index = Play({"0", "--content", root});
     EXPECT_EQ(index.status, 2);
     EXPECT_EQ(index.err, "dangle-play: levels/index.json: /levels: expected a list of level files\n");
+    // A settings.json the reader refuses is named itself, not the template whose layer it left undefined.
+    dir.Write("content/settings.json", R"({"stars": {"threeStarsExtraCuts": 1e999}})");
+    const Ran settings = Play({"levels/001_first_cut.json", "--content", root});
+    EXPECT_EQ(settings.status, 2);
+    EXPECT_EQ(settings.err, "dangle-play: settings.json: /: invalid JSON: number overflow parsing '1e999'\n");
+    dir.Write("content/settings.json", "[1, 2]");
+    EXPECT_EQ(Play({"levels/001_first_cut.json", "--content", root}).err, "dangle-play: settings.json: /: expected an object\n");
 }
 
 TEST(DanglePlay, ASwipeInScreenOrWorldSpaceCutsWhatItCrosses) {

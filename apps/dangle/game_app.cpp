@@ -158,7 +158,7 @@ void InstallSynthesizedSounds(SoundManager& manager) {
 }
 
 void ShowDebugControls(Scene& scene, bool show) {
-    const UIManager* ui = UIManager::Instance();
+    const UIManager* ui = UIManager::In(&scene);
     if (!ui) return;
     if (Text* label = ui->levelIdTextViewForDebug.Get()) label->Object().SetActive(show);
     // The level-skip controls: the buttons whose authored call is the UI manager's level skip.
@@ -170,13 +170,13 @@ void ShowDebugControls(Scene& scene, bool show) {
 void GameRun::Attach(AppWindow& window) {
     window.Attach(GetScene());
     if (Renderer* renderer = window.GetRenderer()) GameLook::Apply(GetScene(), *renderer);
-    if (SoundManager* sounds = SoundManager::Instance()) InstallSynthesizedSounds(*sounds);
+    if (SoundManager* sounds = SoundManager::In(&GetScene())) InstallSynthesizedSounds(*sounds);
     ShowDebugControls(GetScene(), Service<AppInfo>::Get().IsDebugBuild());
 }
 
 SceneObject* GameRun::ShowSaveProblem(const std::string& line) {
     Scene& scene = GetScene();
-    UIManager* ui = UIManager::Instance();
+    UIManager* ui = UIManager::In(&scene);
     if (!ui) return nullptr;
     if (SceneObject* old = saveNotice_.Get()) scene.DestroyNow(old);
     SceneObject& root = ui->Object();
@@ -351,7 +351,7 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
     const double frameTime = o.window.frames > 0 ? AppWindow::FIXED_FRAME_TIME : 1.0 / 60.0;
     // Escape on a desktop: the settings pop-up, or closes the one that is open.
     window->onEscape = [&] {
-        UIManager* ui = UIManager::Instance();
+        UIManager* ui = UIManager::In(&scene);
         if (!ui) return;
         for (SettingView* open : ui->Object().FindAllInTree<SettingView>(false))
             if (open->Object().ActiveInTree() && !open->IsClosing()) {

@@ -136,7 +136,7 @@ nlohmann::ordered_json StateJson() {
             buttons.push_back({{"name", b->Object().Name()}, {"x", c.x}, {"y", c.y}});
         }
     j["buttons"] = std::move(buttons);
-    const UIManager* ui = UIManager::Instance();
+    const UIManager* ui = session ? UIManager::In(&session->GetScene()) : nullptr;
     const SceneObject* win = ui ? ui->nextLevelPanel.Get() : nullptr;
     j["winPanel"] = win && win->ActiveInTree();
     nlohmann::ordered_json store = nlohmann::ordered_json::object();
@@ -183,7 +183,7 @@ int Start() {
     Scene& scene = page->run->GetScene();
     page->window->Attach(scene);
     if (Renderer* renderer = page->window->GetRenderer()) GameLook::Apply(scene, *renderer);
-    if (SoundManager* sounds = SoundManager::Instance()) InstallSynthesizedSounds(*sounds);
+    if (SoundManager* sounds = SoundManager::In(&scene)) InstallSynthesizedSounds(*sounds);
     ShowDebugControls(scene, Service<AppInfo>::Get().IsDebugBuild());
     const auto* sqlite = dynamic_cast<const SqliteStore*>(&page->run->Session().Store());
     Log::Info(std::string("dangle ") + DANGLE_VERSION + ": progress in the browser's storage (" + DATA_DIR + ")" +

@@ -10,6 +10,7 @@
 #include "engine/render/screen.h"
 #include "engine/scene/log_context.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_services.h"
 #include "engine/services/log.h"
 
 namespace dangle {
@@ -69,7 +70,7 @@ Camera::Lens Camera::GetLens() const {
     return lens;
 }
 
-glm::vec2 Camera::PixelSize() const { return Service<Screen>::Get().Size(); }
+glm::vec2 Camera::PixelSize() const { return ServiceOf<Screen>(*this).Size(); }
 
 float Camera::Aspect() const {
     const glm::vec2 size = PixelSize();

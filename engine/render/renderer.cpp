@@ -21,6 +21,7 @@
 #include "engine/render/screen.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_services.h"
 #include "engine/services/log.h"
 
 namespace dangle {
@@ -702,7 +703,7 @@ void Renderer::Draw() {
     Impl& r = *impl_;
     ++r.frame;
     stats_ = Stats{};
-    const Screen& screen = Service<Screen>::Get();
+    const Screen& screen = ServiceIn<Screen>(&scene_);
     const glm::ivec2 size(screen.Width(), screen.Height());
     r.EnsureTargets(size, settings.samples);
 

@@ -2,16 +2,17 @@
 
 #include "engine/render/screen.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_services.h"
 #include "engine/ui/ui_event_system.h"
 
 namespace dangle {
 
 float Canvas::ScaleFactor() const {
-    return CanvasScaleFor(Service<Screen>::Get().Size(), referenceResolution, matchWidthOrHeight);
+    return CanvasScaleFor(ServiceOf<Screen>(*this).Size(), referenceResolution, matchWidthOrHeight);
 }
 
 UiRect Canvas::RootRect() const {
-    return {{0.0f, 0.0f}, Service<Screen>::Get().Size() / ScaleFactor()};
+    return {{0.0f, 0.0f}, ServiceOf<Screen>(*this).Size() / ScaleFactor()};
 }
 
 Canvas* Canvas::Of(const SceneObject& object) { return object.FindInAncestors<Canvas>(); }

@@ -2,6 +2,7 @@
 
 #include "engine/render/screen.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/scene_services.h"
 #include "engine/ui/canvas.h"
 
 namespace dangle {
@@ -16,7 +17,7 @@ const SceneObject* LayoutParent(const SceneObject& object) {
 // The frame that the children of `object` are laid out in.
 RectTransform::Frame FrameOf(const SceneObject& object) {
     if (const Canvas* canvas = object.Get<Canvas>()) return {canvas->RootRect(), UiMap{}};
-    RectTransform::Frame parent{{{0.0f, 0.0f}, Service<Screen>::Get().Size()}, UiMap{}};
+    RectTransform::Frame parent{{{0.0f, 0.0f}, ServiceIn<Screen>(object.GetScene()).Size()}, UiMap{}};
     if (const SceneObject* p = LayoutParent(object)) parent = FrameOf(*p);
     const RectTransform* rt = object.Get<RectTransform>();
     if (!rt) return parent;
@@ -38,7 +39,7 @@ UiRect RectTransform::CanvasRect() const {
 UiRect RectTransform::ScreenRect() const {
     const Canvas* canvas = GetCanvas();
     const float scale = canvas ? canvas->ScaleFactor() : 1.0f;
-    return CanvasToScreen(CanvasRect(), scale, static_cast<float>(Service<Screen>::Get().Height()));
+    return CanvasToScreen(CanvasRect(), scale, static_cast<float>(ServiceOf<Screen>(*this).Height()));
 }
 
 Canvas* RectTransform::GetCanvas() const { return Canvas::Of(Object()); }

@@ -4,6 +4,7 @@
 
 #include "engine/render/screen.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_services.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -74,7 +75,7 @@ std::vector<Canvas*> UiEventSystem::Canvases() const {
 
 std::vector<Graphic*> UiEventSystem::RaycastAll(glm::vec2 pixel) const {
     std::vector<Hit> hits;
-    const float screenHeight = static_cast<float>(Service<Screen>::Get().Height());
+    const float screenHeight = static_cast<float>(ServiceIn<Screen>(&scene_).Height());
     for (size_t i = 0; i < canvases_.size(); ++i) {
         const Canvas* canvas = canvases_[i].Get();
         if (!canvas || !canvas->IsActiveAndEnabled()) continue;

@@ -9,6 +9,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/screen.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_services.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -56,7 +57,7 @@ struct WalkState {
 class Builder {
 public:
     Builder(Scene& scene, DrawList2D& out) : scene_(scene), out_(out), font_(Font::Default()) {
-        const Screen& screen = Service<Screen>::Get();
+        const Screen& screen = ServiceIn<Screen>(&scene);
         screenSize_ = screen.Size();
         const UiEventSystem* ui = scene.GetSystem<UiEventSystem>();
         const PointerInput* pointer = scene.GetSystem<PointerInput>();

@@ -10,6 +10,7 @@
 
 #include "game/session/game_session.h"
 #include "engine/physics2d/collider2d.h"
+#include "engine/scene/scene_services.h"
 #include "engine/physics2d/physics2d_settings.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene.h"
@@ -55,7 +56,7 @@ public:
             return problems_;
         }
         level_ = &level->Object();
-        const glm::vec2 size = Service<Screen>::Get().Size();
+        const glm::vec2 size = ServiceIn<Screen>(&session_.GetScene()).Size();
         screen_ = {"screen", {0.0f, 0.0f}, size};
         GatherBand();
         GatherRow(*level);

@@ -82,7 +82,7 @@ public:
         if (next_ >= ropes_.size()) return std::nullopt;
         LevelView* level = session.Level();
         if (!level || !level->IsSetUp() || !level->gameLogic) return std::nullopt;
-        const RopeCuttingInputManager* input = RopeCuttingInputManager::Instance();
+        const RopeCuttingInputManager* input = RopeCuttingInputManager::In(&session.GetScene());
         bool busy = !level->gameLogic->charactersInQueue.empty() || now - lastCut_ < PlanPlay::PACE_MIN_GAP ||
                     !input || !input->isInputEnable;
         bool moving = false;

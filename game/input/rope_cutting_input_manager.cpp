@@ -6,6 +6,7 @@
 #include "engine/physics2d/physics2d_world.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_services.h"
 #include "engine/services/key_value_store.h"
 #include "engine/services/log.h"
 #include "engine/ui/ui_event_system.h"
@@ -17,6 +18,10 @@ namespace {
 LogContext ContextOf(const SceneObject& o) { return {o.Name(), o.Id()}; }
 
 }  // namespace
+
+RopeCuttingInputManager* RopeCuttingInputManager::In(const Scene* scene) {
+    return SceneInstance<RopeCuttingInputManager>(scene);
+}
 
 bool RopeCuttingInputManager::IsLaunchingFirstTime() {
     return Service<KeyValueStore>::Get().GetInt(IS_LAUNCHING_FIRST_TIME_KEY, 1) == 1;
@@ -34,12 +39,14 @@ bool RopeCuttingInputManager::IsPointerOverUIObject() {
 void RopeCuttingInputManager::OnCreate() {
     mainCamera = Handle<Camera>(Camera::Main(*GetScene()));
     instance = Handle<RopeCuttingInputManager>(this);
+    GetScene()->System<SceneServices>().Provide<RopeCuttingInputManager>(this, this);
     LevelInputSwitch::SetInstance(this);
 
-    KeyValueStore& store = Service<KeyValueStore>::Get();
+    KeyValueStore& store = ServiceOf<KeyValueStore>(*this);
+    // (IsLaunchingFirstTime and its setter, on this scene's store.)
     if (store.GetInt(TOTAL_LEVELS_COMPLETED_KEY, 0) == 0 && store.GetInt(LEVEL_INDEX_KEY, 0) == 0 &&
-        IsLaunchingFirstTime())
-        SetIsLaunchingFirstTime(false);
+        store.GetInt(IS_LAUNCHING_FIRST_TIME_KEY, 1) == 1)
+        store.SetInt(IS_LAUNCHING_FIRST_TIME_KEY, 0);
 
     // Authoring slips that would silently stop all cutting are worth a line.
     if (Layers::NameToLayer(brokenRopeLayer) < 0)

@@ -61,9 +61,11 @@ public:
             .Field("isInputEnable", &RopeCuttingInputManager::isInputEnable);
     }
 
-    // The input manager created last; empty once it is destroyed.
+    // The input manager created last in the process; empty once it is destroyed.
     static inline Handle<RopeCuttingInputManager> instance;
     static RopeCuttingInputManager* Instance() { return instance.Get(); }
+    // The input manager created last in `scene`, while it exists: what the scene's parts call.
+    static RopeCuttingInputManager* In(const Scene* scene);
 
     // Authored: the layers the rays can hit (must take in "Rope" and leave out "Rope Input
     // Disable"), the layer a cut rope's pieces go to, and the longest ray.

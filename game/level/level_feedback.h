@@ -3,21 +3,25 @@
 // that holds the sound manager and the haptics controller (game/ui builds on this module).
 //
 // game/ui provides the implementation over SoundManager and HapticFeedbackController
-// (game/ui/level_feedback_bridge.h: `InstallLevelFeedbackBridge()`); the program that composes
-// the game scene installs it once. Until then every call is silent and the effect templates are
-// empty.
+// (game/ui/level_feedback_bridge.h). A scene can have its own (SceneServices; the game session
+// gives its scene a bridge to that scene's sound manager); otherwise the one installed for the
+// process answers (`InstallLevelFeedbackBridge()`, or a test's). Until then every call is silent
+// and the effect templates are empty.
 #include "engine/services/haptics_device.h"
 
 namespace dangle {
 
+class Scene;
 class SceneObject;
 
 class LevelFeedback {
 public:
     virtual ~LevelFeedback();
 
-    // The installed feedback, or a silent one.
+    // The feedback installed for the process, or a silent one.
     static LevelFeedback& Get();
+    // `scene`'s own feedback, else Get().
+    static LevelFeedback& Of(const Scene* scene);
     // Installs `feedback` (nullptr goes back to the silent one). It must outlive its use.
     static void SetInstance(LevelFeedback* feedback);
 

@@ -119,10 +119,11 @@ void LevelView::UpdateGraphOnRopCut(Rope& rope) {
         if (!joint) continue;
         Log::Info("Joint removed for " + go.Name(), ContextOf(go));
         scene->Destroy(joint);
-        LevelTrace::Emit("drop", {{"object", go.Name()}});
+        const LevelTrace& trace = LevelTrace::Of(scene);
+        trace.Emit("drop", {{"object", go.Name()}});
         if (c->isBlack) {
             c->isBlack = false;
-            LevelTrace::Emit("reveal", {{"object", go.Name()}, {"colour", ColorName(c->characterColorType)}, {"where", "falling"}});
+            trace.Emit("reveal", {{"object", go.Name()}, {"colour", ColorName(c->characterColorType)}, {"where", "falling"}});
             StartRoutine(Object(), GameLogic::RevealInstantBlackCharacterAnimation(Handle<CharacterColorView>(c)));
         }
     }

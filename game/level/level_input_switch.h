@@ -10,22 +10,31 @@
 //       bool IsInputEnable() const override { return isInputEnable; }
 //   };
 //
-// The level turns input off while it builds itself and on at the end of its set-up, and off again
-// when it is won or lost. Without an instance the switch is not stored anywhere and nothing is cut.
+// SetInstance makes the input the instance of its component's scene as well; the level switches
+// the input of its own scene. The level turns input off while it builds itself and on at the end
+// of its set-up, and off again when it is won or lost. Without an instance the switch is not
+// stored anywhere and nothing is cut.
 #include "engine/scene/component.h"
 
 namespace dangle {
+
+class Scene;
 
 class LevelInputSwitch {
 public:
     virtual ~LevelInputSwitch();
 
-    // The input that exists now, or nullptr.
+    // The input set last in the process, or nullptr.
     static LevelInputSwitch* Instance();
-    // Makes `input` the instance (nullptr clears it). Its component must exist already.
+    // The input of `scene`, or nullptr.
+    static LevelInputSwitch* Of(const Scene* scene);
+    // Makes `input` the instance of the process and of its component's scene (nullptr clears the
+    // process's and takes the one set before out of its scene). Its component must exist already.
     static void SetInstance(LevelInputSwitch* input);
-    // Sets the switch of the instance, if there is one.
+    // Sets the switch of the process's instance, if there is one.
     static void SetEnabled(bool enable);
+    // Sets the switch of `scene`'s input, if it has one.
+    static void SetEnabled(const Scene* scene, bool enable);
 
     virtual Component& HostComponent() = 0;
     // `isInputEnable`: false stops all rope cutting from the next frame on.

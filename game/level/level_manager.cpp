@@ -5,6 +5,7 @@
 
 #include "engine/physics2d/physics2d_world.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_services.h"
 #include "engine/services/analytics.h"
 #include "engine/services/key_value_store.h"
 #include "engine/services/log.h"
@@ -29,6 +30,8 @@ double RealTimeNow(const Component& c) {
 void LevelManager::Reflect(FieldBuilder<LevelManager>& b) { b.Field("levelViews", &LevelManager::levelViews); }
 
 LevelManager* LevelManager::Instance() { return TheInstance().Get(); }
+LevelManager* LevelManager::In(const Scene* scene) { return SceneInstance<LevelManager>(scene); }
+KeyValueStore& LevelManager::Store() const { return ServiceOf<KeyValueStore>(*this); }
 
 std::string LevelManager::LevelName(int levelNumber) {
     char digits[16];
@@ -45,9 +48,12 @@ std::optional<int> LevelManager::LevelIndexFor(int requested, int count) {
 
 void LevelManager::OnCreate() {
     EventSetup();
-    levelNum = StoreWrapperInt("lvl", 0);
-    dummyLevelNum = StoreWrapperInt("dummyLvl", 0);
+    // The counters live in this scene's store (the process's when the scene was given none).
+    KeyValueStore* own = SceneInstance<KeyValueStore>(GetScene());
+    levelNum = StoreWrapperInt("lvl", 0, own);
+    dummyLevelNum = StoreWrapperInt("dummyLvl", 0, own);
     TheInstance() = Handle<LevelManager>(this);
+    if (Scene* scene = GetScene()) scene->System<SceneServices>().Provide<LevelManager>(this, this);
     LoadNextLevel();
 }
 
@@ -56,8 +62,8 @@ void LevelManager::OnDestroy() {
 }
 
 void LevelManager::EventSetup() {
-    KeyValueStore& store = Service<KeyValueStore>::Get();
-    DesignEventClient& design = Service<DesignEventClient>::Get();
+    KeyValueStore& store = Store();
+    DesignEventClient& design = ServiceOf<DesignEventClient>(*this);
     if (!store.HasKey("Open")) design.Event("FirstOpen");
     const int n = store.GetInt("Open", 1);
     store.SetInt("Open", n + 1);
@@ -145,7 +151,7 @@ void LevelManager::PlayDaily() {
 }
 
 int LevelManager::DailyStars() const {
-    return HasDaily() ? LevelProgress::StoredStars(Service<KeyValueStore>::Get(), dailyFile) : 0;
+    return HasDaily() ? LevelProgress::StoredStars(Store(), dailyFile) : 0;
 }
 
 std::string LevelManager::LevelFileOf(int index) const {
@@ -154,7 +160,7 @@ std::string LevelManager::LevelFileOf(int index) const {
 }
 
 int LevelManager::StoredStarsOf(int index) const {
-    return LevelProgress::StoredStars(Service<KeyValueStore>::Get(), LevelFileOf(index));
+    return LevelProgress::StoredStars(Store(), LevelFileOf(index));
 }
 
 int LevelManager::StarsEarned() const {
@@ -213,10 +219,10 @@ void LevelManager::OnLevelLoad(int /*index*/) {
     // A replayed level carries its own number, not the player's count; the daily level its date.
     level->levelNumber = daily_ ? dailyNumber : replaying_ ? currentLevelNum + 1 : dummyLevelNum.GetValue() + 1;
     const std::string name = LevelName(level->levelNumber);
-    Service<LevelProgressClient>::Get().LevelStarted(name);
+    ServiceOf<LevelProgressClient>(*this).LevelStarted(name);
     Log::Info("OnLevelLoad : " + name);
     startTime = RealTimeNow(*this);
-    if (LevelUi* ui = LevelUi::Instance()) ui->SetDebugLabelText("Debug: " + level->Object().Name());
+    if (LevelUi* ui = LevelUi::Of(GetScene())) ui->SetDebugLabelText("Debug: " + level->Object().Name());
 }
 
 // ---- results ----------------------------------------------------------------------------------------------
@@ -226,21 +232,20 @@ void LevelManager::OnLevelFinished() {
     if (!shown) return;
     const std::string name = LevelName(shown->levelNumber);
     const int stars = StarsEarned();
-    LevelProgress::RecordStars(Service<KeyValueStore>::Get(), daily_ ? dailyFile : LevelFileOf(currentLevelNum), stars);
-    Service<LevelProgressClient>::Get().LevelFinished(true, stars, name);
-    const LevelView* level = LevelView::Instance();
-    const int used = level ? level->totalMoves - level->remainingMoves : 0;
-    Service<DesignEventClient>::Get().Event("Moves:Used:" + name, static_cast<float>(used));
+    LevelProgress::RecordStars(Store(), daily_ ? dailyFile : LevelFileOf(currentLevelNum), stars);
+    ServiceOf<LevelProgressClient>(*this).LevelFinished(true, stars, name);
+    const int used = shown->totalMoves - shown->remainingMoves;
+    ServiceOf<DesignEventClient>(*this).Event("Moves:Used:" + name, static_cast<float>(used));
     Log::Info("OnLevelFinished : " + name);
-    Service<DesignEventClient>::Get().Event("Time:" + name, static_cast<float>(RealTimeNow(*this) - startTime));
+    ServiceOf<DesignEventClient>(*this).Event("Time:" + name, static_cast<float>(RealTimeNow(*this) - startTime));
 }
 
 void LevelManager::OnLevelFailed(bool full) {
     LevelView* shown = currentActive.Get();
     if (!shown) return;
     const std::string name = LevelName(shown->levelNumber);
-    Service<LevelProgressClient>::Get().LevelFinished(false, 0, name);
-    Service<DesignEventClient>::Get().Event((full ? "Fail:Due2Full:" : "Fail:Due2Moves:") + name);
+    ServiceOf<LevelProgressClient>(*this).LevelFinished(false, 0, name);
+    ServiceOf<DesignEventClient>(*this).Event((full ? "Fail:Due2Full:" : "Fail:Due2Moves:") + name);
     Log::Info("OnLevelFailed : " + name);
 }
 

@@ -25,6 +25,10 @@
 // A list of fewer than two templates, or a stored "lvl" that is negative or past the end, still
 // loads a template inside the list (see LevelIndexFor): the list is never indexed outside its
 // bounds. An empty list loads nothing and says so on the error log.
+//
+// The manager keeps its counters in, and reports to, the store and analytics of its own scene
+// (engine/scene/scene_services.h; the process's when the scene was given none), and it is its
+// scene's level manager (`In`): two managers in two scenes of one process never share anything.
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,7 +42,9 @@
 
 namespace dangle {
 
+class KeyValueStore;
 class LevelView;
+class Scene;
 
 class LevelManager : public Component {
     DANGLE_COMPONENT(LevelManager)
@@ -68,8 +74,11 @@ public:
     // Real time since program start at which the current level instance was loaded.
     double startTime = 0.0;
 
-    // The level manager created last, while it exists.
+    // The level manager created last in the process, while it exists.
     static LevelManager* Instance();
+    // The level manager of `scene` (the one created last there), while it exists: what the
+    // scene's level and interface call.
+    static LevelManager* In(const Scene* scene);
 
     // "Level_" + the number in at least three digits: 1 -> Level_001, 1234 -> Level_1234.
     static std::string LevelName(int levelNumber);
@@ -122,6 +131,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    KeyValueStore& Store() const;
     void EventSetup();
     // `replay`: a done level played again from the map; `report` false: no level start reported.
     void LoadLevelInternal(int num, bool replay = false, bool report = true);

@@ -1,6 +1,7 @@
 // The level's play loop: a cut, a caught character, merges, and the three endings.
 #include "engine/scene/log_context.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_services.h"
 #include "engine/services/log.h"
 #include "engine/services/random.h"
 #include "engine/tween/tween_manager.h"
@@ -32,10 +33,15 @@ nlohmann::ordered_json RowNames(const GameLogic::CharacterList& row) {
 
 }  // namespace
 
+const LevelTrace& LevelView::Trace() const { return LevelTrace::Of(GetScene()); }
+LevelFeedback& LevelView::Feedback() const { return LevelFeedback::Of(GetScene()); }
+LevelManager* LevelView::Manager() const { return LevelManager::In(GetScene()); }
+
 void LevelView::TracePlacement(const CharacterViewForBlocks& character, const GameLogic::Output& output) const {
-    if (!LevelTrace::Enabled()) return;
+    const LevelTrace& trace = LevelTrace::Of(GetScene());
+    if (!trace.Enabled()) return;
     const CharacterViewForBlocks* merged = output.mergedItems.empty() ? nullptr : output.mergedItems.front().Get();
-    LevelTrace::Emit("placement", {{"object", CaughtName(character)},
+    trace.Emit("placement", {{"object", CaughtName(character)},
                                    {"index", output.index},
                                    {"row", RowNames(output.afterAddList)},
                                    {"merged", merged ? nlohmann::ordered_json(ColorName(merged->characterColorType))
@@ -53,8 +59,8 @@ void LevelView::UpdatePipeViews() {
 }
 
 void LevelView::OnRopeCut(Rope& r, glm::vec3 pos) {
-    LevelTrace::Emit("cut", {{"rope", r.Object().Name()}});
-    if (ParticleManager* particles = ParticleManager::Instance()) particles->ShowRopeCutParticle(pos);
+    Trace().Emit("cut", {{"rope", r.Object().Name()}});
+    if (ParticleManager* particles = ParticleManager::In(GetScene())) particles->ShowRopeCutParticle(pos);
 
     for (const auto& h : runtimeRopeCharacterGenerator) {
         RuntimeRopeCharacterGenerator* pipe = h.Get();
@@ -69,11 +75,11 @@ void LevelView::OnRopeCut(Rope& r, glm::vec3 pos) {
     UpdatePipeViews();
 
     remainingMoves = std::max(remainingMoves - 1, 0);
-    if (LevelUi* ui = LevelUi::Instance()) ui->UpdateMoves(remainingMoves, totalMoves);
+    if (LevelUi* ui = LevelUi::Of(GetScene())) ui->UpdateMoves(remainingMoves, totalMoves);
     if (remainingMoves == 0) OnGameOverDueToOutOfMoves();
 
-    LevelFeedback& feedback = LevelFeedback::Get();
-    feedback.PlayRopeCutSound(Service<Random>::Get().Value() > 0.5f ? 1 : 2);
+    LevelFeedback& feedback = Feedback();
+    feedback.PlayRopeCutSound(ServiceOf<Random>(*this).Value() > 0.5f ? 1 : 2);
     feedback.TriggerHaptics(HapticKind::MediumImpact);
 
     UpdateGraphOnRopCut(r);
@@ -93,8 +99,8 @@ void LevelView::OnObjectDrop(SceneObject* go) {
         Log::Error("OnObjectDrop: the level has not set itself up yet; " + go->Name() + " is ignored", ContextOf(*go));
         return;
     }
-    LevelFeedback::Get().PlayClip(CATCH_CLIP);
-    LevelTrace::Emit("caught", {{"object", go->Name()}, {"colour", ColorName(hanging->characterColorType)}});
+    Feedback().PlayClip(CATCH_CLIP);
+    Trace().Emit("caught", {{"object", go->Name()}, {"colour", ColorName(hanging->characterColorType)}});
     const std::string name = go->Name();
 
     CharacterViewForBlocks* character = GameLogic::GetCharacterViewForBlocks(*hanging);
@@ -122,7 +128,7 @@ std::string LevelView::CaughtName(const CharacterViewForBlocks& character) const
 // ---- merges and the win ----------------------------------------------------------------------------------
 
 void LevelView::OnObjectMerged(CharacterViewForBlocks& character) {
-    LevelTrace::Emit("merge", {{"object", CaughtName(character)}, {"colour", ColorName(character.characterColorType)}});
+    Trace().Emit("merge", {{"object", CaughtName(character)}, {"colour", ColorName(character.characterColorType)}});
     remainingCharacters -= 1;
     TweenManager& tweens = GetScene()->System<TweenManager>();
     if (remainingCharacters == 0) {
@@ -131,20 +137,20 @@ void LevelView::OnObjectMerged(CharacterViewForBlocks& character) {
         Decide(Result::Won);
         tweens.DelayedCall(END_PANEL_DELAY, [this] {
             ShowWinEffect();
-            if (LevelUi* ui = LevelUi::Instance()) ui->OpenNextLevelPanel();
-            if (LevelManager* manager = LevelManager::Instance()) manager->OnLevelFinished();
+            if (LevelUi* ui = LevelUi::Of(GetScene())) ui->OpenNextLevelPanel();
+            if (LevelManager* manager = Manager()) manager->OnLevelFinished();
             endingPlayedOut_ = true;
-            LevelTrace::Emit("ending", {{"result", ResultName(result_)}});
+            Trace().Emit("ending", {{"result", ResultName(result_)}});
         }, &Object());
-        LevelFeedback::Get().PlayWinSound();
-        LevelFeedback::Get().TriggerHaptics(HapticKind::HeavyImpact);
+        Feedback().PlayWinSound();
+        Feedback().TriggerHaptics(HapticKind::HeavyImpact);
     }
     const glm::vec3 p = character.GetTransform().Position();
     tweens.DelayedCall(MERGE_FX_DELAY, [this, p] { ShowMergeEffect(p); }, &Object());
 }
 
 void LevelView::ShowMergeEffect(glm::vec3 at) {
-    const SceneObject* tpl = LevelFeedback::Get().MergeEffectTemplate();
+    const SceneObject* tpl = Feedback().MergeEffectTemplate();
     if (!tpl) return;
     Scene* scene = GetScene();
     SceneObject* fx = scene->Copy(*tpl, &Object());
@@ -154,7 +160,7 @@ void LevelView::ShowMergeEffect(glm::vec3 at) {
 }
 
 void LevelView::ShowWinEffect() {
-    const SceneObject* tpl = LevelFeedback::Get().WinEffectTemplate();
+    const SceneObject* tpl = Feedback().WinEffectTemplate();
     if (!tpl) return;
     Scene* scene = GetScene();
     SceneObject* fx = scene->Copy(*tpl, nullptr);
@@ -170,20 +176,20 @@ void LevelView::Decide(Result r) {
 // ---- the losses ------------------------------------------------------------------------------------------
 
 void LevelView::OnGameOver() {
-    LevelFeedback& feedback = LevelFeedback::Get();
+    LevelFeedback& feedback = Feedback();
     feedback.StopSwipeSoundLoop();
     SetInput(false);
     Log::Info("Game Over");
     Decide(Result::LostFull);
-    LevelTrace::Emit("gameOver", {{"reason", "full"}});
+    Trace().Emit("gameOver", {{"reason", "full"}});
     GetScene()->System<TweenManager>().DelayedCall(END_PANEL_DELAY, [this] {
-        if (LevelUi* ui = LevelUi::Instance()) ui->OpenGameOverPanel();
+        if (LevelUi* ui = LevelUi::Of(GetScene())) ui->OpenGameOverPanel();
         endingPlayedOut_ = true;
-        LevelTrace::Emit("ending", {{"result", ResultName(result_)}});
+        Trace().Emit("ending", {{"result", ResultName(result_)}});
     }, &Object());
     feedback.PlayFailSound();
     feedback.TriggerHaptics(HapticKind::HeavyImpact);
-    if (LevelManager* manager = LevelManager::Instance()) manager->OnLevelFailed(true);
+    if (LevelManager* manager = Manager()) manager->OnLevelFailed(true);
 }
 
 void LevelView::OnGameOverDueToOutOfMoves() {
@@ -205,16 +211,16 @@ Routine LevelView::CheckAndWait() {
     while (waiting()) co_await WaitFrame{};
     co_await WaitSeconds{1.0};
     if (gameLogic && !gameLogic->isGameOver && remainingCharacters >= 1) {
-        LevelFeedback& feedback = LevelFeedback::Get();
+        LevelFeedback& feedback = Feedback();
         feedback.StopSwipeSoundLoop();
         Decide(Result::LostMoves);
-        LevelTrace::Emit("gameOver", {{"reason", "moves"}});
-        if (LevelUi* ui = LevelUi::Instance()) ui->OpenOutOfMovesPanel();
+        Trace().Emit("gameOver", {{"reason", "moves"}});
+        if (LevelUi* ui = LevelUi::Of(GetScene())) ui->OpenOutOfMovesPanel();
         feedback.PlayFailSound();
         feedback.TriggerHaptics(HapticKind::HeavyImpact);
-        if (LevelManager* manager = LevelManager::Instance()) manager->OnLevelFailed(false);
+        if (LevelManager* manager = Manager()) manager->OnLevelFailed(false);
         endingPlayedOut_ = true;
-        LevelTrace::Emit("ending", {{"result", ResultName(result_)}});
+        Trace().Emit("ending", {{"result", ResultName(result_)}});
     }
 }
 

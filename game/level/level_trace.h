@@ -1,7 +1,9 @@
 #pragma once
 // What the level tells a watcher about its play, for tools that show a designer why a level ended
-// as it did (dangle-play --trace). Nothing listens in the game; with no sink every call is a test
-// of one pointer.
+// as it did (dangle-play --trace). A scene has its trace among its services (the game session
+// gives it one, with the sink of its options); the level's parts emit into the trace of their own
+// scene, so two levels in one process are told apart. Nothing listens in the game; a scene
+// without a trace, or a trace without a sink, costs one test per event.
 //
 // Kinds and their data:
 //   "cut"        {"rope": name}
@@ -21,21 +23,25 @@
 
 namespace dangle {
 
+class Scene;
+
 class LevelTrace {
 public:
     using Sink = std::function<void(const std::string& kind, const nlohmann::ordered_json& data)>;
 
-    static void SetSink(Sink sink) { SinkRef() = std::move(sink); }
-    static bool Enabled() { return static_cast<bool>(SinkRef()); }
-    static void Emit(const std::string& kind, const nlohmann::ordered_json& data) {
-        if (SinkRef()) SinkRef()(kind, data);
+    LevelTrace() = default;
+    explicit LevelTrace(Sink sink) : sink_(std::move(sink)) {}
+
+    bool Enabled() const { return static_cast<bool>(sink_); }
+    void Emit(const std::string& kind, const nlohmann::ordered_json& data) const {
+        if (sink_) sink_(kind, data);
     }
 
+    // The trace of `scene` (SceneServices), or one that tells nobody.
+    static const LevelTrace& Of(const Scene* scene);
+
 private:
-    static Sink& SinkRef() {
-        static Sink sink;
-        return sink;
-    }
+    Sink sink_;
 };
 
 }  // namespace dangle

@@ -14,21 +14,29 @@
 //       void SetDebugLabelText(const std::string& text) override;  // levelIdTextViewForDebug
 //   };
 //
-// Without an instance (or once its component has been destroyed) the calls below go nowhere:
-// `LevelUi::Instance()` returns nullptr and callers skip the call.
+// SetInstance makes the UI the instance of its component's scene as well; the level and the level
+// manager ask for the UI of their own scene (`LevelUi::Of(GetScene())`), so a second scene (a
+// solver's, a test's) never reaches into the first one's screen. Without an instance (or once its
+// component has been destroyed) the calls below go nowhere: `Of` and `Instance` return nullptr and
+// callers skip the call.
 #include <string>
 
 #include "engine/scene/component.h"
 
 namespace dangle {
 
+class Scene;
+
 class LevelUi {
 public:
     virtual ~LevelUi();
 
-    // The UI that exists now, or nullptr.
+    // The UI set last in the process, or nullptr.
     static LevelUi* Instance();
-    // Makes `ui` the instance (nullptr clears it). Its component must exist already.
+    // The UI of `scene`, or nullptr.
+    static LevelUi* Of(const Scene* scene);
+    // Makes `ui` the instance of the process and of its component's scene (nullptr clears the
+    // process's and takes the one set before out of its scene). Its component must exist already.
     static void SetInstance(LevelUi* ui);
 
     // The implementing component; the instance reads as empty once it is destroyed.

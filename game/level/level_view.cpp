@@ -4,6 +4,7 @@
 #include "engine/physics2d/hinge2d.h"
 #include "engine/scene/log_context.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_services.h"
 #include "engine/services/log.h"
 #include "engine/tween/tween_manager.h"
 #include "game/level/level_input_switch.h"
@@ -50,13 +51,15 @@ LevelView::LevelView() = default;
 LevelView::~LevelView() = default;
 
 LevelView* LevelView::Instance() { return TheInstance().Get(); }
+LevelView* LevelView::In(const Scene* scene) { return SceneInstance<LevelView>(scene); }
 
-void LevelView::SetInput(bool enable) { LevelInputSwitch::SetEnabled(enable); }
+void LevelView::SetInput(bool enable) { LevelInputSwitch::SetEnabled(GetScene(), enable); }
 
 // ---- creation step ----------------------------------------------------------------------------------
 
 void LevelView::OnCreate() {
     TheInstance() = Handle<LevelView>(this);
+    if (Scene* scene = GetScene()) scene->System<SceneServices>().Provide<LevelView>(this, this);
     blocksArray.clear();
     for (Blocks* b : Object().FindAllInTree<Blocks>(false)) blocksArray.emplace_back(b);
 }
@@ -126,7 +129,7 @@ void LevelView::SetUp() {
     for (LevelViewInitCallback* cb : level.FindAllInTree<LevelViewInitCallback>(false)) cb->Init(*this);
 
     remainingCharacters = totalCharacters;
-    if (LevelUi* ui = LevelUi::Instance()) ui->UpdateMoves(remainingMoves, totalMoves);
+    if (LevelUi* ui = LevelUi::Of(&scene)) ui->UpdateMoves(remainingMoves, totalMoves);
     StartRoutine(*this, PhysicsFixHack());
     UpdateGraph();
     SetInput(true);

@@ -1,6 +1,9 @@
 #pragma once
-// The root component of one level: the scene hub that every part of level play reaches through
-// `LevelView::Instance()`.
+// The root component of one level: the scene hub of level play. `LevelView::Instance()` is the
+// level created last in the process; the level is also its scene's level (SceneServices), and
+// its own parts reach it through the hierarchy (FindInAncestors) or the hooks it hands them, so a
+// level never depends on being the only one: it calls the UI, input, feedback, trace and level
+// manager of its own scene.
 //
 // Creation step: becomes the instance (also as the rope and merge-area hooks) and gathers its
 // active merge slots in hierarchy order. First frame: builds itself (kills every tween and delayed
@@ -40,6 +43,9 @@
 
 namespace dangle {
 
+class LevelFeedback;
+class LevelManager;
+class LevelTrace;
 class RopePipeView;
 class RuntimeRopeCharacterGenerator;
 
@@ -95,8 +101,10 @@ public:
     LevelView();
     ~LevelView() override;
 
-    // The level created last, while it exists.
+    // The level created last in the process, while it exists.
     static LevelView* Instance();
+    // The level created last in `scene`, while it exists.
+    static LevelView* In(const Scene* scene);
 
     // Play ------------------------------------------------------------------------------------------
     // A rope has just been cut (the rope calls this once): particle, pipes, move count, feedback,
@@ -146,6 +154,10 @@ private:
     void Decide(Result r);
     void TracePlacement(const CharacterViewForBlocks& character, const GameLogic::Output& output) const;
     void SetInput(bool enable);
+    // What this level tells and calls: those of its own scene.
+    const LevelTrace& Trace() const;
+    LevelFeedback& Feedback() const;
+    LevelManager* Manager() const;
 
     int remainingCharacters = 0;
     std::unique_ptr<GraphBuilder> graphBuilder;

@@ -6,6 +6,7 @@
 
 #include "engine/input/pointer_input.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_services.h"
 #include "engine/services/log.h"
 #include "engine/ui/ui_event_system.h"
 #include "game/level/level_manager.h"
@@ -16,7 +17,7 @@ namespace dangle {
 void PlayRecorder::StartRecord(LevelView& level) {
     level_ = Handle<LevelView>(&level);
     record_ = PlayRecord{};
-    record_.random = Service<Random>::Get();
+    record_.random = ServiceIn<Random>(&scene_);
     record_.fixedAccumulator = scene_.Clock().fixedAccumulator;
     movesSeen_ = -1;
     pressActive_ = false;
@@ -39,7 +40,7 @@ void PlayRecorder::NoteCuts() {
 }
 
 void PlayRecorder::PollInput() {
-    LevelManager* manager = LevelManager::Instance();
+    LevelManager* manager = LevelManager::In(&scene_);
     LevelView* level = manager ? manager->CurrentLevel() : nullptr;
     if (!level) return;
     if (level != level_.Get()) StartRecord(*level);

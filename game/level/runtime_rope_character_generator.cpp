@@ -74,7 +74,8 @@ void RuntimeRopeCharacterGenerator::Build() {
     Body2D* lastBody = characterColorViews.back() ? characterColorViews.back()->Object().Get<Body2D>() : nullptr;
     if (!lastBody) return;
     if (setRuntimeRopeForLastPoint) {
-        LevelView* level = LevelView::Instance();
+        // The level this pipe belongs to: the one it hangs under.
+        LevelView* level = Object().FindInAncestors<LevelView>();
         Rope* tpl = level ? level->ropeTemplate.Get() : nullptr;
         if (!tpl) {
             Log::Error("RuntimeRopeCharacterGenerator: the level has no ropeTemplate for the tie to lastEndPoint", where);
@@ -103,9 +104,9 @@ void RuntimeRopeCharacterGenerator::OnLineCut() {
     const size_t c = static_cast<size_t>(counter);
     counter -= 1;
     if (c >= ropeList.size() || c >= characterColorViews.size()) return;  // nothing was built
-    if (LevelTrace::Enabled()) {
+    if (const LevelTrace& trace = LevelTrace::Of(GetScene()); trace.Enabled()) {
         const CharacterColorView* released = characterColorViews[c].Get();
-        LevelTrace::Emit("release", {{"pipe", Object().Name()},
+        trace.Emit("release", {{"pipe", Object().Name()},
                                      {"object", released ? released->Object().Name() : ""},
                                      {"colour", released ? ColorName(released->characterColorType) : ""},
                                      {"left", counter + 1}});

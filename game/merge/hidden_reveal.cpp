@@ -6,6 +6,7 @@
 #include "engine/anim/animator.h"
 #include "engine/audio/sound_effects.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_services.h"
 #include "engine/services/log.h"
 #include "game/merge/character_color_view.h"
 #include "game/merge/character_to_enum_mapping.h"
@@ -108,7 +109,7 @@ Routine GameLogic::RevealInstantBlackCharacterAnimation(Handle<CharacterColorVie
 
     co_await WaitSeconds{SWAP_DELAY};
     if (!holder) co_return;  // the character is gone, its models with it
-    Service<SoundEffects>::Get().PlaySound(SOUND_REVEAL);
+    ServiceIn<SoundEffects>(holder->GetScene()).PlaySound(SOUND_REVEAL);
     // What the merge area last asked the landed character to play, to go on with after the spin.
     std::string resumeState;
     float resumeSpeed = 1.0f;

@@ -1,6 +1,7 @@
 // Motion of characters that do not stand in a slot: the wander of waiting characters between the
 // scatter points, the death sweep of a lost level, and the unused walk to a slot's front.
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_services.h"
 #include "engine/services/log.h"
 #include "engine/services/random.h"
 #include "engine/tween/tween_manager.h"
@@ -45,8 +46,8 @@ void GameLogic::MoveCharacterRandomPos(CharacterViewForBlocks& view) {
 // of up to a second of real time.
 void GameLogic::PlayRandomDeathAnimationOnBlocks() {
     PlaySound(SOUND_DEATH_SWEEP);
-    Random& random = Service<Random>::Get();
     MergeAreaHost* level = host_;
+    Random& random = ServiceIn<Random>(level ? level->HostComponent().GetScene() : nullptr);
     const SceneObject* bound = level ? &level->LevelObject() : nullptr;
     for (const auto& h : charactersOnBlock) {
         if (!h) continue;

@@ -13,6 +13,7 @@
 #include "engine/physics2d/collider2d.h"
 #include "engine/routine/routine.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_services.h"
 #include "engine/services/log.h"
 #include "engine/tween/tween_manager.h"
 #include "game/merge/auto_rotate_in_direction_2d.h"
@@ -49,7 +50,10 @@ void FitToSlot(SceneObject& holder, const MergeAreaHost* level) {
 
 }  // namespace
 
-void GameLogic::PlaySound(int clipId) const { Service<SoundEffects>::Get().PlaySound(clipId); }
+void GameLogic::PlaySound(int clipId) const {
+    // The sounds of the level's own scene (the process's for a logic without a level).
+    ServiceIn<SoundEffects>(host_ ? host_->HostComponent().GetScene() : nullptr).PlaySound(clipId);
+}
 
 // ---- A. conversion ---------------------------------------------------------------------------------
 

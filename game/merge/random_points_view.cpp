@@ -1,5 +1,6 @@
 #include "game/merge/random_points_view.h"
 
+#include "engine/scene/scene_services.h"
 #include "engine/services/random.h"
 
 namespace dangle {
@@ -9,7 +10,7 @@ std::optional<glm::vec3> RandomPointsView::GetRandomPos() const {
     for (const Handle<SceneObject>& h : randomPointsArray)
         if (SceneObject* p = h.Get()) points.push_back(p);
     if (points.empty()) return std::nullopt;
-    const int i = Service<Random>::Get().Range(0, static_cast<int>(points.size()));
+    const int i = ServiceOf<Random>(*this).Range(0, static_cast<int>(points.size()));
     return points[static_cast<size_t>(i)]->GetTransform().Position();
 }
 

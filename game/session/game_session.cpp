@@ -3,6 +3,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/services/log.h"
 #include "engine/physics2d/physics2d_world.h"
+#include "engine/scene/scene_services.h"
 #include "game/session/game_types.h"
 #include "game/ui/level_feedback_bridge.h"
 #include "game/ui/mechanic_hint.h"
@@ -75,6 +76,19 @@ bool GameSession::Build(const Options& o, std::string& problem) {
     }
 
     scene_ = std::make_unique<Scene>();
+    // The scene's own services before anything enters it: its parts reach these, never another
+    // session's (the process-wide ones above serve code that has no scene to ask).
+    SceneServices& services = scene_->System<SceneServices>();
+    services.Provide<KeyValueStore>(store_.get());
+    services.Provide<Analytics>(&analytics_);
+    services.Provide<LevelProgressClient>(&analytics_.LevelProgress());
+    services.Provide<DesignEventClient>(&analytics_.Design());
+    services.Provide<Random>(&random_);
+    services.Provide<Screen>(&screen_);
+    feedback_ = MakeLevelFeedbackBridge(*scene_);
+    services.Provide<LevelFeedback>(feedback_.get());
+    trace_ = LevelTrace(o.trace);
+    services.Provide<LevelTrace>(&trace_);
     // The world before anything enters it: made from the content's settings, not the defaults.
     scene_->AddSystem<Physics2DWorld>(*scene_, physics_);
     Scene::SetCurrent(scene_.get());
@@ -84,7 +98,7 @@ bool GameSession::Build(const Options& o, std::string& problem) {
     if (!o.mechanicHints)
         for (MechanicHint* hint : scene_->FindAll<MechanicHint>()) hint->SetEnabled(false);
     undo_ = std::make_unique<UndoBooster>(*scene_);
-    if (UIManager* ui = UIManager::Instance())
+    if (UIManager* ui = UIManager::In(scene_.get()))
         for (UndoButton* button : ui->Object().FindAllInTree<UndoButton>(true)) button->booster = undo_.get();
 
     if (o.startIndex) {

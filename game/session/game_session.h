@@ -12,9 +12,12 @@
 //   session->Driver().Step(1);                                 // the level's first frame
 //   Rope* rope = FindScriptRope(*session->Level(), "Rope 2");
 //
-// The content must outlive the session. While a session exists it provides the platform's
-// services (store, analytics, random, screen) and the default content library; the most recent
-// session made provides them, and each session takes back only what it provided.
+// The content must outlive the session. Its scene has its own services (store, analytics, random,
+// screen, the level's feedback and trace; engine/scene/scene_services.h), so two sessions play
+// side by side in one process, each as it would alone. While a session exists it also provides
+// the platform's process-wide services and the default content library, for code that has no
+// scene to ask; the most recent session made provides them, and each session takes back only
+// what it provided.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -29,8 +32,10 @@
 #include "engine/services/random.h"
 #include "engine/time/frame_loop.h"
 #include "engine/physics2d/physics2d_settings.h"
+#include "game/level/level_feedback.h"
 #include "game/level/level_index.h"
 #include "game/level/level_manager.h"
+#include "game/level/level_trace.h"
 #include "game/level/level_view.h"
 #include "game/session/game_content.h"
 #include "game/ui/undo_booster.h"
@@ -61,6 +66,8 @@ public:
             int number = 0;        // its level number
         };
         std::optional<Extra> daily;
+        // Told every event of the level's play (game/level/level_trace.h), from the first frame on.
+        LevelTrace::Sink trace;
     };
 
     static constexpr const char* STORE_FILE = "store.sqlite";
@@ -109,6 +116,8 @@ private:
     std::unique_ptr<JsonLinesAnalyticsSink> file_;
     Random random_;
     Screen screen_;
+    std::unique_ptr<LevelFeedback> feedback_;
+    LevelTrace trace_;
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<HeadlessDriver> driver_;
     std::unique_ptr<UndoBooster> undo_;

@@ -327,15 +327,11 @@ std::optional<PlayOutcome> RunPlay(const PlayOptions& o, std::string& problem) {
         }
     }
 
-    nlohmann::ordered_json trace = nlohmann::ordered_json::array();
     Runner* runner = nullptr;
     if (o.trace)
-        LevelTrace::SetSink([&runner](const std::string& kind, const nlohmann::ordered_json& data) {
+        so.trace = [&runner](const std::string& kind, const nlohmann::ordered_json& data) {
             if (runner) runner->TraceEvent(kind, data);
-        });
-    struct TraceOff {
-        ~TraceOff() { LevelTrace::SetSink(nullptr); }
-    } traceOff;
+        };
 
     std::unique_ptr<GameSession> session = GameSession::Create(content, so, problem);
     if (!session) return std::nullopt;

@@ -6,6 +6,7 @@
 #include "engine/render/camera.h"
 #include "engine/scene/scene.h"
 #include "engine/services/log.h"
+#include "game/level/level_manager.h"
 #include "game/level/level_view.h"
 #include "game/rope/rope.h"
 #include "game/rope/rope_segment_view.h"
@@ -35,7 +36,8 @@ bool ScriptPlayer::BeforeFrame(Scene& scene, LevelView* level, const Camera* cam
         const PlayAction& a = script_.actions[next_++];
         if (a.kind == PlayAction::Kind::Undo) {
             if (!undo || undo->Undo() != UndoBooster::State::Ready) ++missed_;
-            level = LevelView::Instance();
+            LevelManager* manager = LevelManager::In(&scene);
+            level = manager ? manager->CurrentLevel() : nullptr;
             if (!level) return true;
         } else {
             Plan(a, scene.Clock().time, *level, *camera, pointer, frameTime);

@@ -50,7 +50,7 @@ bool ChainRefusal::Crosses(glm::vec2 a, glm::vec2 b, const std::vector<glm::vec2
 void ChainRefusal::OnFrame() {
     Scene& scene = *GetScene();
     AnimateSign(scene.Clock().deltaTime);
-    const RopeCuttingInputManager* input = RopeCuttingInputManager::Instance();
+    const RopeCuttingInputManager* input = RopeCuttingInputManager::In(GetScene());
     const PointerInput& pointer = scene.System<PointerInput>();
     if (!input || !input->isInputEnable) {
         tracking_ = false;
@@ -69,7 +69,7 @@ void ChainRefusal::OnFrame() {
     }
     const glm::vec2 from = last_, to = pointer.Position();
     last_ = to;
-    LevelView* level = LevelView::Instance();
+    LevelView* level = LevelView::In(GetScene());
     const Camera* camera = Camera::Main(scene);
     if (refused_ || input->isAnyRopeCut || !level || !camera || glm::length(to - from) < 0.5f) return;
     for (Chain* chain : level->Object().FindAllInTree<Chain>(false)) {
@@ -86,7 +86,7 @@ void ChainRefusal::OnFrame() {
 void ChainRefusal::Refuse(Chain& chain, glm::vec2 pixel, glm::vec2 direction) {
     refused_ = true;
     ++refusals_;
-    if (SoundManager* sound = SoundManager::Instance()) sound->PlaySound(SoundManager::REFUSE_CLIP);
+    if (SoundManager* sound = SoundManager::In(GetScene())) sound->PlaySound(SoundManager::REFUSE_CLIP);
     HapticFeedbackController::TriggerHaptics(HapticKind::Warning, false);
     // The links swing a little along the swipe (the screen's y runs down, the world's up).
     const glm::vec2 push = glm::normalize(glm::vec2(direction.x, -direction.y)) * SWING_SPEED;

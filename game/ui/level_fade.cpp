@@ -13,7 +13,7 @@ float LevelFade::OpacityAt(float seconds) { return std::clamp(1.0f - seconds / F
 void LevelFade::OnFrame() {
     UiImage* image = cover.Get();
     if (!image) return;
-    const LevelManager* manager = LevelManager::Instance();
+    const LevelManager* manager = LevelManager::In(GetScene());
     LevelView* level = manager ? manager->CurrentLevel() : nullptr;
     if (level && level != shown_.Get()) {
         shown_ = Handle<LevelView>(level);

@@ -4,6 +4,7 @@
 
 #include "engine/render/camera.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_services.h"
 #include "engine/services/key_value_store.h"
 #include "game/level/level_view.h"
 #include "game/ui/haptic_feedback_controller.h"
@@ -12,7 +13,7 @@
 namespace dangle {
 
 void MechanicHint::OnFrame() {
-    LevelView* level = LevelView::Instance();
+    LevelView* level = LevelView::In(GetScene());
     const uint64_t id = level ? level->Object().Id() : 0;
     if (id != levelId_) {
         // A new level (or none): what the old one had to say goes with it.
@@ -20,7 +21,7 @@ void MechanicHint::OnFrame() {
         pending_.clear();
         if (SceneObject* p = panel.Get()) p->SetActive(false);
         if (level) {
-            KeyValueStore& store = Service<KeyValueStore>::Get();
+            KeyValueStore& store = ServiceOf<KeyValueStore>(*this);
             for (LevelHint* hint : level->Object().GetAll<LevelHint>())
                 if (store.GetInt(hint->SeenKey(), 0) != 1) pending_.emplace_back(hint);
         }
@@ -29,14 +30,14 @@ void MechanicHint::OnFrame() {
     while (!pending_.empty()) {
         LevelHint* hint = pending_.front().Get();
         pending_.erase(pending_.begin());
-        if (!hint || Service<KeyValueStore>::Get().GetInt(hint->SeenKey(), 0) == 1) continue;
+        if (!hint || ServiceOf<KeyValueStore>(*this).GetInt(hint->SeenKey(), 0) == 1) continue;
         Show(*hint);
         return;
     }
 }
 
 void MechanicHint::Show(const LevelHint& hint) {
-    Service<KeyValueStore>::Get().SetInt(hint.SeenKey(), 1);
+    ServiceOf<KeyValueStore>(*this).SetInt(hint.SeenKey(), 1);
     showing_ = hint.mechanic;
     if (Text* t = caption.Get()) t->text = hint.text;
     if (SceneObject* p = panel.Get()) p->SetActive(true);
@@ -75,7 +76,7 @@ void MechanicHint::Dismiss() {
     if (!IsShowing()) return;
     panel->SetActive(false);
     HapticFeedbackController::TriggerHaptics(HapticKind::LightImpact, false);
-    if (SoundManager* sound = SoundManager::Instance()) sound->PlayButtonClickSound();
+    if (SoundManager* sound = SoundManager::In(GetScene())) sound->PlayButtonClickSound();
 }
 
 }  // namespace dangle

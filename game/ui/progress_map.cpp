@@ -17,13 +17,13 @@
 namespace dangle {
 namespace {
 
-void ClickFeedback() {
+void ClickFeedback(const Scene* scene) {
     HapticFeedbackController::TriggerHaptics(HapticKind::MediumImpact, false);
-    if (SoundManager* sound = SoundManager::Instance()) sound->PlayButtonClickSound();
+    if (SoundManager* sound = SoundManager::In(scene)) sound->PlayButtonClickSound();
 }
 
-void BackToPlay() {
-    if (UIManager* ui = UIManager::Instance()) ui->StartGame();
+void BackToPlay(const Scene* scene) {
+    if (UIManager* ui = UIManager::In(scene)) ui->StartGame();
 }
 
 }  // namespace
@@ -31,14 +31,14 @@ void BackToPlay() {
 void ProgressMap::Open() {
     Object().SetActive(true);
     Build();
-    const LevelManager* manager = LevelManager::Instance();
+    const LevelManager* manager = LevelManager::In(GetScene());
     const int count = static_cast<int>(nodes_.size());
     int current = 0;
     if (manager) current = LevelProgress::CurrentIndex(manager->levelNum.GetValue(), count);
     velocity_ = 0.0f;
     dragging_ = false;
     SetScroll(ScrollToCentre(current));
-    if (LevelManager* m = LevelManager::Instance(); m && !m->HasDaily() && m->findDaily) m->findDaily();
+    if (LevelManager* m = LevelManager::In(GetScene()); m && !m->HasDaily() && m->findDaily) m->findDaily();
     if (Button* daily = dailyButton.Get()) daily->Object().SetActive(manager && manager->HasDaily());
     if (StarRow* stars = dailyStars.Get()) stars->Show(manager ? manager->DailyStars() : 0, false);
 }
@@ -62,7 +62,7 @@ void ProgressMap::Build() {
     nodes_.clear();
     dots_.clear();
 
-    const LevelManager* manager = LevelManager::Instance();
+    const LevelManager* manager = LevelManager::In(GetScene());
     RectTransform* area = content.Get();
     if (!manager || !area) return;
     const int count = manager->TemplateCount();
@@ -178,11 +178,11 @@ void ProgressMap::OnFrame() {
 
 void ProgressMap::OnNodeTapped(int index) {
     if (dragged_ || index < 0 || index >= static_cast<int>(nodes_.size())) return;
-    LevelManager* manager = LevelManager::Instance();
+    LevelManager* manager = LevelManager::In(GetScene());
     if (!manager) return;
     switch (nodes_[static_cast<size_t>(index)].state) {
         case MapNodeState::Locked:
-            if (SoundManager* sound = SoundManager::Instance()) sound->PlaySound(SoundManager::REFUSE_CLIP);
+            if (SoundManager* sound = SoundManager::In(GetScene())) sound->PlaySound(SoundManager::REFUSE_CLIP);
             HapticFeedbackController::TriggerHaptics(HapticKind::Warning, false);
             return;
         case MapNodeState::Current:
@@ -190,34 +190,34 @@ void ProgressMap::OnNodeTapped(int index) {
             return;
         case MapNodeState::Done:
             manager->ReplayLevel(index);
-            ClickFeedback();
+            ClickFeedback(GetScene());
             Close();
-            BackToPlay();
+            BackToPlay(GetScene());
             return;
     }
 }
 
 void ProgressMap::OnDailyBtnClicked() {
-    LevelManager* manager = LevelManager::Instance();
+    LevelManager* manager = LevelManager::In(GetScene());
     if (!manager || !manager->HasDaily()) return;
     manager->PlayDaily();
-    ClickFeedback();
+    ClickFeedback(GetScene());
     Close();
-    BackToPlay();
+    BackToPlay(GetScene());
 }
 
 void ProgressMap::OnPlayBtnClicked() {
     if (dragged_) return;
-    LevelManager* manager = LevelManager::Instance();
+    LevelManager* manager = LevelManager::In(GetScene());
     if (!manager) return;
     const int current = LevelProgress::CurrentIndex(manager->levelNum.GetValue(), manager->TemplateCount());
     const LevelView* shown = manager->CurrentLevel();
     const bool goOn = shown && !manager->IsReplaying() && manager->currentLevelNum == current &&
                       shown->GetResult() == LevelView::Result::Undecided;
     if (!goOn) manager->LoadNextLevel();
-    ClickFeedback();
+    ClickFeedback(GetScene());
     Close();
-    if (!goOn) BackToPlay();
+    if (!goOn) BackToPlay(GetScene());
 }
 
 }  // namespace dangle

@@ -118,7 +118,7 @@ void SettingView::UpdateHapticBtn() { ShowSprite(hapticBtn, hapticSprite, IsHapt
 
 void SettingView::ToggleSound() {
     SetIsSound(!IsSound());
-    if (SoundManager* sound = SoundManager::Instance()) sound->isSoundEnable = IsSound();
+    if (SoundManager* sound = SoundManager::In(GetScene())) sound->isSoundEnable = IsSound();
 }
 
 void SettingView::ToggleMusic() {
@@ -133,14 +133,14 @@ void SettingView::ToggleHaptic() {
 
 void SettingView::PlayBtnClickSound() {
     HapticFeedbackController::TriggerHaptics(HapticKind::MediumImpact, false);
-    SoundManager* sound = SoundManager::Instance();
+    SoundManager* sound = SoundManager::In(GetScene());
     if (!sound) return;
     sound->PlayButtonClickSound();
     sound->isSoundEnable = IsSound();
 }
 
 void SettingView::UpdateBackgroundSound() {
-    if (SoundManager* sound = SoundManager::Instance()) sound->EnableBgSound(IsMusic());
+    if (SoundManager* sound = SoundManager::In(GetScene())) sound->EnableBgSound(IsMusic());
 }
 
 void SettingView::OnCloseBtnClicked() {
@@ -184,7 +184,7 @@ void SettingView::OnFirstFrame() {
     listen(musicBtn, call(&SettingView::UpdateMusicBtn));
     listen(hapticBtn, call(&SettingView::UpdateHapticBtn));
     listen(closeBtn, call(&SettingView::OnCloseBtnClicked));
-    if (SoundManager* sound = SoundManager::Instance()) sound->isSoundEnable = IsSound();
+    if (SoundManager* sound = SoundManager::In(GetScene())) sound->isSoundEnable = IsSound();
 }
 
 }  // namespace dangle

@@ -1,6 +1,7 @@
 #include "game/ui/sound_manager.h"
 
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_services.h"
 #include "engine/services/key_value_store.h"
 #include "engine/services/log.h"
 
@@ -12,21 +13,32 @@ Handle<SoundManager>& TheInstance() {
     return instance;
 }
 
-bool SwitchOn(const char* key) { return Service<KeyValueStore>::Get().GetInt(key, 1) == 1; }
+bool SwitchOn(const Component& c, const char* key) { return ServiceOf<KeyValueStore>(c).GetInt(key, 1) == 1; }
 
 }  // namespace
 
 SoundManager* SoundManager::Instance() { return TheInstance().Get(); }
+SoundManager* SoundManager::In(const Scene* scene) { return SceneInstance<SoundManager>(scene); }
 
 void SoundManager::OnCreate() {
     TheInstance() = this;
     Service<SoundEffects>::Provide(this);
-    isSoundEnable = SwitchOn("Sound");
-    EnableBgSound(SwitchOn("Music"));
+    if (Scene* scene = GetScene()) {
+        SceneServices& services = scene->System<SceneServices>();
+        services.Provide<SoundManager>(this, this);
+        services.Provide<SoundEffects>(this, this);
+    }
+    isSoundEnable = SwitchOn(*this, "Sound");
+    EnableBgSound(SwitchOn(*this, "Music"));
 }
 
 void SoundManager::OnDestroy() {
     if (Service<SoundEffects>::Provided() == this) Service<SoundEffects>::Provide(nullptr);
+    if (Scene* scene = GetScene()) {
+        SceneServices& services = scene->System<SceneServices>();
+        services.Withdraw<SoundManager>(this);
+        services.Withdraw<SoundEffects>(this);
+    }
 }
 
 void SoundManager::PlaySound(const AudioClipRef& clip) {

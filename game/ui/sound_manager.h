@@ -4,8 +4,9 @@
 // the two persisted switches "Sound" (effects) and "Music" (1 on, any other value off, missing
 // on). It also holds the merge and win effect templates the level spawns.
 //
-// One per scene: `SoundManager::Instance()`; it is also the scene's SoundEffects service, which
-// code below the presentation layer plays effects through.
+// One per scene: `SoundManager::Instance()` is the one created last in the process, `In(scene)`
+// the one of a scene; it is also its scene's SoundEffects service (and the process's), which code
+// below the presentation layer plays effects through. It reads its switches from its scene's store.
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
@@ -54,6 +55,8 @@ public:
 
     // The sound manager created last, while it exists.
     static SoundManager* Instance();
+    // The sound manager created last in `scene`, while it exists.
+    static SoundManager* In(const Scene* scene);
 
     // Plays `clip` once, if effects are on and the clip is set.
     void PlaySound(const AudioClipRef& clip) override;

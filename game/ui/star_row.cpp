@@ -42,7 +42,7 @@ void StarRow::OnFrame() {
     if (!animating_) return;
     elapsed_ += GetScene()->Clock().deltaTime;
     while (sounded_ < earned_ && elapsed_ >= firstDelay + interval * static_cast<float>(sounded_)) {
-        if (SoundManager* sound = SoundManager::Instance()) sound->PlaySound(SoundManager::STAR_CLIP_FIRST + sounded_);
+        if (SoundManager* sound = SoundManager::In(GetScene())) sound->PlaySound(SoundManager::STAR_CLIP_FIRST + sounded_);
         ++sounded_;
     }
     Apply();

@@ -26,8 +26,8 @@ bool TouchControl::Plane::Raycast(const Ray& ray, float& enter) const {
 }
 
 void TouchControl::OnFirstFrame() {
-    _camera = Handle<Camera>(Camera::Main());
-    RopeCuttingInputManager* input = RopeCuttingInputManager::Instance();
+    _camera = Handle<Camera>(Camera::Main(*GetScene()));
+    RopeCuttingInputManager* input = RopeCuttingInputManager::In(GetScene());
     if (!input) {
         Log::Error("TouchControl: no rope-cutting input to follow", {Object().Name(), Object().Id()});
         return;
@@ -62,7 +62,7 @@ void TouchControl::OnFrame() {
         }
         return;
     }
-    const LevelInputSwitch* input = LevelInputSwitch::Instance();
+    const LevelInputSwitch* input = LevelInputSwitch::Of(GetScene());
     const bool cuttingOff = !input || !input->IsInputEnable();
     if (!cuttingOff || !pointer->WentDown() || UiEventSystem::IsPointerOverUi(scene)) return;
     OnTapDown();
@@ -122,13 +122,13 @@ void TouchControl::OnTapDrag() {
     FollowPointer();
     const glm::vec3 now = marker->GetTransform().Position();
     const glm::vec3 moved = now - previousPos;
-    if (SoundManager* sound = SoundManager::Instance()) sound->SwipeSound(glm::dot(moved, moved) > SWIPE_SOUND_MIN_SQUARED);
+    if (SoundManager* sound = SoundManager::In(GetScene())) sound->SwipeSound(glm::dot(moved, moved) > SWIPE_SOUND_MIN_SQUARED);
     previousPos = now;
 }
 
 void TouchControl::OnTapUp() {
     SetColliderEnabled(false);
-    if (SoundManager* sound = SoundManager::Instance()) sound->SwipeSound(false);
+    if (SoundManager* sound = SoundManager::In(GetScene())) sound->SwipeSound(false);
     if (SceneObject* copy = trailClone.Get()) copy->SetParent(&Object(), true);
 }
 

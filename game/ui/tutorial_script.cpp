@@ -14,8 +14,8 @@ void ShowHint(const Handle<SceneObject>& hint, bool show) {
     if (SceneObject* o = hint.Get()) o->SetActive(show);
 }
 
-void SetInput(bool enable) {
-    if (RopeCuttingInputManager* input = RopeCuttingInputManager::Instance()) input->isInputEnable = enable;
+void SetInput(const Scene* scene, bool enable) {
+    if (RopeCuttingInputManager* input = RopeCuttingInputManager::In(scene)) input->isInputEnable = enable;
 }
 
 }  // namespace
@@ -23,10 +23,12 @@ void SetInput(bool enable) {
 void TutorialScript::OnFirstFrame() { StartRoutine(*this, StartTutorial()); }
 
 Routine TutorialScript::StartTutorial() {
-    if (UIManager* ui = UIManager::Instance()) ShowHint(ui->tutorialObject0, true);
+    if (UIManager* ui = UIManager::In(GetScene())) ShowHint(ui->tutorialObject0, true);
     phase_ = Phase::WaitingForCut;
     for (int i = 0; i < START_FRAMES; ++i) co_await WaitFrame{};
-    LevelView* level = LevelView::Instance();
+    // The level this tutorial belongs to: the one it is part of, else its scene's.
+    LevelView* level = Object().FindInAncestors<LevelView>();
+    if (!level) level = LevelView::In(GetScene());
     if (!level || !level->levelEvents) co_return;
     level_ = Handle<LevelView>(level);
     Handle<TutorialScript> self(this);
@@ -44,8 +46,8 @@ void TutorialScript::Unsubscribe() {
 
 void TutorialScript::OnFirstRopeCut() {
     Unsubscribe();
-    SetInput(false);
-    if (UIManager* ui = UIManager::Instance()) {
+    SetInput(GetScene(), false);
+    if (UIManager* ui = UIManager::In(GetScene())) {
         ShowHint(ui->tutorialObject0, false);
         ShowHint(ui->tutorialObject1, true);
     }
@@ -65,9 +67,9 @@ void TutorialScript::OnFirstRopeCut() {
 void TutorialScript::HideTutorial() {
     Unsubscribe();
     hideCall_.Kill();
-    SetInput(true);
+    SetInput(GetScene(), true);
     if (Scene* scene = GetScene()) TouchControl::ShowBlockedSwipes(*scene, false);
-    if (UIManager* ui = UIManager::Instance()) {
+    if (UIManager* ui = UIManager::In(GetScene())) {
         ShowHint(ui->tutorialObject1, false);
         ShowHint(ui->tutorialObject0, false);
     }
@@ -79,7 +81,7 @@ void TutorialScript::OnDestroy() {
     if (phase_ != Phase::InputBlocked) return;
     hideCall_.Kill();
     if (Scene* scene = GetScene()) TouchControl::ShowBlockedSwipes(*scene, false);
-    if (UIManager* ui = UIManager::Instance()) {
+    if (UIManager* ui = UIManager::In(GetScene())) {
         ShowHint(ui->tutorialObject1, false);
         ShowHint(ui->tutorialObject0, false);
     }

@@ -1,6 +1,8 @@
 #include "game/ui/ui_manager.h"
 
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_services.h"
+#include "engine/services/key_value_store.h"
 #include "engine/services/log.h"
 #include "engine/ui/button_methods.h"
 #include "engine/ui/ui_event_system.h"
@@ -27,15 +29,15 @@
 namespace dangle {
 namespace {
 
-// The level manager's persisted counters; the same keys when there is no level manager (a UI
-// shown on its own).
-StoreWrapperInt DisplayCounter() {
-    if (LevelManager* m = LevelManager::Instance()) return m->dummyLevelNum;
-    return StoreWrapperInt("dummyLvl", 0);
+// The persisted counters of the scene's level manager; the same keys in the scene's store when
+// there is no level manager (a UI shown on its own).
+StoreWrapperInt DisplayCounter(const Scene* scene) {
+    if (LevelManager* m = LevelManager::In(scene)) return m->dummyLevelNum;
+    return StoreWrapperInt("dummyLvl", 0, SceneInstance<KeyValueStore>(scene));
 }
-StoreWrapperInt LevelCounter() {
-    if (LevelManager* m = LevelManager::Instance()) return m->levelNum;
-    return StoreWrapperInt("lvl", 0);
+StoreWrapperInt LevelCounter(const Scene* scene) {
+    if (LevelManager* m = LevelManager::In(scene)) return m->levelNum;
+    return StoreWrapperInt("lvl", 0, SceneInstance<KeyValueStore>(scene));
 }
 
 }  // namespace
@@ -55,14 +57,14 @@ void UIManager::StartGame() {
     Show(outOfMovesPanel, false);
     if (ProgressMap* map = progressMap.Get(); map && map->IsOpen()) map->Close();
     // A replay shows the number of the level replayed, not the player's count.
-    const LevelManager* manager = LevelManager::Instance();
+    const LevelManager* manager = LevelManager::In(GetScene());
     const LevelView* shown = manager ? manager->CurrentLevel() : nullptr;
     if (manager && manager->IsPlayingDaily()) {
         for (const Handle<Text>& label : levelTextArray)
             if (Text* t = label.Get()) t->text = DAILY_LABEL;
         return;
     }
-    UpdateLevelNum(manager && manager->IsReplaying() && shown ? shown->levelNumber : DisplayCounter().GetValue() + 1);
+    UpdateLevelNum(manager && manager->IsReplaying() && shown ? shown->levelNumber : DisplayCounter(GetScene()).GetValue() + 1);
 }
 
 void UIManager::UpdateLevelNum(int levelNum) {
@@ -103,12 +105,12 @@ void UIManager::OpenOutOfMovesPanel() {
 }
 
 void UIManager::OpenNextLevelPanel() {
-    const LevelManager* manager = LevelManager::Instance();
+    const LevelManager* manager = LevelManager::In(GetScene());
     const bool replay = manager && manager->IsReplaying();
     if (!replay) {
-        StoreWrapperInt shown = DisplayCounter();
+        StoreWrapperInt shown = DisplayCounter(GetScene());
         shown.SetValue(shown.GetValue() + 1);
-        StoreWrapperInt index = LevelCounter();
+        StoreWrapperInt index = LevelCounter(GetScene());
         index.SetValue(index.GetValue() + 1);
     }
     if (StarRow* stars = winStars.Get()) stars->Show(manager ? manager->StarsEarned() : 0, true);
@@ -124,12 +126,12 @@ void UIManager::SetDebugLabelText(const std::string& text) {
 
 void UIManager::ButtonTail() {
     HapticFeedbackController::TriggerHaptics(HapticKind::MediumImpact, false);
-    if (SoundManager* sound = SoundManager::Instance()) sound->PlayButtonClickSound();
+    if (SoundManager* sound = SoundManager::In(GetScene())) sound->PlayButtonClickSound();
     StartGame();
 }
 
 void UIManager::LoadNextLevel() {
-    LevelManager* m = LevelManager::Instance();
+    LevelManager* m = LevelManager::In(GetScene());
     if (m && m->IsReplaying()) {
         // A replay's win goes back to the map; the counters never moved.
         OnMapBtnClicked();
@@ -142,16 +144,16 @@ void UIManager::LoadNextLevel() {
 void UIManager::OnMapBtnClicked() {
     if (ProgressMap* map = progressMap.Get()) map->Open();
     HapticFeedbackController::TriggerHaptics(HapticKind::MediumImpact, false);
-    if (SoundManager* sound = SoundManager::Instance()) sound->PlayButtonClickSound();
+    if (SoundManager* sound = SoundManager::In(GetScene())) sound->PlayButtonClickSound();
 }
 
 void UIManager::ResetLevel() {
-    if (LevelManager* m = LevelManager::Instance()) m->RestartLevel();
+    if (LevelManager* m = LevelManager::In(GetScene())) m->RestartLevel();
     ButtonTail();
 }
 
 void UIManager::GoToNextLevelInstant(bool next) {
-    if (LevelManager* m = LevelManager::Instance()) {
+    if (LevelManager* m = LevelManager::In(GetScene())) {
         if (next) m->GoToNextLevel();
         else m->GoToPreviousLevel();
     }
@@ -165,7 +167,7 @@ void UIManager::OnSettingBtnClicked() {
         popup->DisplayWithAnimation();
     }
     HapticFeedbackController::TriggerHaptics(HapticKind::MediumImpact, false);
-    if (SoundManager* sound = SoundManager::Instance()) sound->PlayButtonClickSound();
+    if (SoundManager* sound = SoundManager::In(GetScene())) sound->PlayButtonClickSound();
 }
 
 void UIManager::HideTutorial() {

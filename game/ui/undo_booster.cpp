@@ -9,6 +9,7 @@
 #include "engine/input/scripted_pointer_source.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_services.h"
 #include "engine/services/analytics.h"
 #include "engine/services/haptics_device.h"
 #include "engine/services/log.h"
@@ -102,12 +103,12 @@ bool UndoBooster::HasTutorial(const LevelView& level) const {
 
 UndoBooster::State UndoBooster::Check() const {
     PlayRecorder& recorder = Recorder();
-    LevelManager* manager = LevelManager::Instance();
+    LevelManager* manager = LevelManager::In(&scene_);
     LevelView* level = manager ? manager->CurrentLevel() : nullptr;
     if (!level || !level->IsSetUp() || HasTutorial(*level)) return State::NotOffered;
     if (level != recorder.Level()) return State::NothingToUndo;  // its first frame has not begun yet
     if (level->GetResult() != LevelView::Result::Undecided) return State::Blocked;
-    const LevelInputSwitch* input = LevelInputSwitch::Instance();
+    const LevelInputSwitch* input = LevelInputSwitch::Of(&scene_);
     if (!input || !input->IsInputEnable()) return State::Blocked;
     if (Left() == 0) return State::NoneLeft;
     recorder.NoteCuts();
@@ -136,7 +137,7 @@ UndoBooster::State UndoBooster::Undo() {
         return state;
     }
     PlayRecorder& recorder = Recorder();
-    LevelManager& manager = *LevelManager::Instance();
+    LevelManager& manager = *LevelManager::In(&scene_);
     const PlayRecord record = recorder.Record();
     const size_t until = std::min(record.cuts.back(), record.frames.size());
     const double startTime = manager.startTime;
@@ -152,7 +153,7 @@ UndoBooster::State UndoBooster::Undo() {
         Quiet quiet(scene_);
         manager.RebuildLevel();
         // As when the level's first frame began; the recorder starts the new record from here.
-        Service<Random>::Get() = record.random;
+        ServiceIn<Random>(&scene_) = record.random;
         scene_.Clock().fixedAccumulator = record.fixedAccumulator;
         FrameLoop loop(scene_);
         for (size_t i = 0; i < until; ++i) {
@@ -167,7 +168,7 @@ UndoBooster::State UndoBooster::Undo() {
     // The level's time goes on: the replayed seconds are not played twice.
     manager.startTime = startTime + replayed;
     recorder.LogUndo();
-    Service<DesignEventClient>::Get().Event(EVENT_PREFIX + name);
+    ServiceIn<DesignEventClient>(&scene_).Event(EVENT_PREFIX + name);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     Log::Info("Undo: " + name + " back to " + std::to_string(until) + " frames (stepped again in " +
               std::to_string(static_cast<int>(ms)) + " ms), " + std::to_string(Left()) + " left");

@@ -26,7 +26,7 @@ void UndoButton::OnClick() {
     if (!booster) return;
     if (booster->Request() != UndoBooster::State::Ready) return;
     HapticFeedbackController::TriggerHaptics(HapticKind::MediumImpact, false);
-    if (SoundManager* sound = SoundManager::Instance()) sound->PlayButtonClickSound();
+    if (SoundManager* sound = SoundManager::In(GetScene())) sound->PlayButtonClickSound();
 }
 
 }  // namespace dangle

@@ -2,13 +2,22 @@
 //
 // The page (web/index.html) packs the content at /content and the font at its desktop path,
 // mounts the data folder /data on IndexedDB and reads it back before main runs. The address may
-// carry ?level=N (an index into levels/index.json) and ?seed=N; a bad value is named on the log
-// and left out. The log goes to the browser's console.
+// carry ?level=N (an index into levels/index.json), ?seed=N, ?msaa=N (samples per pixel, as the
+// desktop's --msaa) and ?daily=YYYY-MM-DD (that date's daily level instead of today's); a bad
+// value is named on the log and left out. The log goes to the browser's console.
+//
+// The daily level: the map offers today's once it is in the data folder (apps/dangle/daily_level.h,
+// the same files as on the desktop). Making one takes seconds of headless sessions of its own,
+// which can share neither the game's process nor its frames: where the desktop starts a child
+// process, the page starts a worker (web/daily-worker.js) after its first frame. The worker runs
+// this same program without its main: dangle_make_daily() makes the level in the worker's own
+// memory and hands back the files, which the page puts in /data (the level file last) and so in
+// IndexedDB; the map picks the level up when it next opens. The page never waits for it.
 //
 // The page reads the game's state through dangle_state(): a JSON summary that changes nothing
 // (game time, the level, its moves, the merge row, the ropes that hang and where, the buttons that
 // can be pressed and where, the result, whether the win panel shows, the view's place in the page,
-// and the store).
+// and the store, whether the frames are paused, and the daily level offered).
 #include <emscripten.h>
 
 #include <charconv>
@@ -20,6 +29,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "apps/dangle/daily_level.h"
 #include "apps/dangle/game_app.h"
 #include "apps/dangle/game_look.h"
 #include "engine/audio/synth.h"
@@ -46,10 +56,16 @@ namespace {
 constexpr const char* CONTENT_ROOT = "/content";
 constexpr const char* DATA_DIR = "/data";
 
-// The log on the browser's console (standard output becomes console.log).
+// The log on the browser's console (standard output becomes console.log); from `least` up.
 class ConsoleLog : public LogSink {
 public:
-    void Write(const LogLine& line) override { std::cout << Log::Format(line) << std::endl; }
+    explicit ConsoleLog(LogLevel least = LogLevel::Info) : least_(least) {}
+    void Write(const LogLine& line) override {
+        if (line.level >= least_) std::cout << Log::Format(line) << std::endl;
+    }
+
+private:
+    LogLevel least_;
 };
 
 struct Page {
@@ -58,6 +74,8 @@ struct Page {
     std::unique_ptr<WebWindow> window;
     std::chrono::steady_clock::time_point started;
     bool firstFrameReported = false;
+    std::string dailyDate;   // the daily level's date (today's, or the address's ?daily=)
+    bool makeDaily = false;  // not in the data folder: the worker makes it after the first frame
 };
 Page* page = nullptr;
 
@@ -72,6 +90,9 @@ EM_JS(char*, dangle_query_param, (const char* name), {
 });
 EM_JS(void, dangle_first_frame_drawn, (double ms), {
     if (Module.onFirstFrame) Module.onFirstFrame(ms);
+});
+EM_JS(void, dangle_start_daily_worker, (const char* date), {
+    if (Module.makeDaily) Module.makeDaily(UTF8ToString(date));
 });
 // clang-format on
 
@@ -95,6 +116,7 @@ std::optional<T> QueryNumber(const char* name, T max) {
 nlohmann::ordered_json StateJson() {
     nlohmann::ordered_json j;
     j["frames"] = page && page->window ? page->window->FramesDrawn() : 0;
+    j["paused"] = page && page->window && page->window->Paused();
     GameSession* session = page && page->run ? &page->run->Session() : nullptr;
     j["time"] = session ? session->GetScene().Clock().time : 0.0;
     LevelView* level = session ? session->Level() : nullptr;
@@ -139,6 +161,8 @@ nlohmann::ordered_json StateJson() {
     const UIManager* ui = session ? UIManager::In(&session->GetScene()) : nullptr;
     const SceneObject* win = ui ? ui->nextLevelPanel.Get() : nullptr;
     j["winPanel"] = win && win->ActiveInTree();
+    const LevelManager* manager = session ? session->Manager() : nullptr;
+    j["daily"] = {{"date", page ? page->dailyDate : ""}, {"offered", manager && manager->HasDaily()}};
     nlohmann::ordered_json store = nlohmann::ordered_json::object();
     if (session) {
         std::map<std::string, KeyValueStore::Entry> sorted;
@@ -155,6 +179,29 @@ nlohmann::ordered_json StateJson() {
     return j;
 }
 
+GameSession::Options::Extra DailyExtra(const DailyLevel& d) {
+    return GameSession::Options::Extra{d.contentRoot, d.file, "daily_" + d.date, d.planCuts, d.number};
+}
+
+// The daily level of page->dailyDate: offered when it is in the data folder, else made by the
+// worker and picked up when the map opens (as the desktop does with its child process).
+void SetUpDaily() {
+    GameSession& session = page->run->Session();
+    LevelManager* manager = session.Manager();
+    if (!manager) return;
+    const std::string date = page->dailyDate;
+    // The game run offers today's when it is there already.
+    if (manager->HasDaily() && date == DailyLevels::Today()) return;
+    if (std::optional<DailyLevel> d = DailyLevels::Find(DATA_DIR, date)) {
+        session.AddDaily(DailyExtra(*d));
+        return;
+    }
+    page->makeDaily = true;
+    manager->findDaily = [&session, date] {
+        if (std::optional<DailyLevel> d = DailyLevels::Find(DATA_DIR, date)) session.AddDaily(DailyExtra(*d));
+    };
+}
+
 int Start() {
     page = new Page();  // lives as long as the page
     page->started = std::chrono::steady_clock::now();
@@ -167,6 +214,18 @@ int Start() {
     if (auto level = QueryNumber<int>("level", 100000)) o.level = *level;
     if (auto seed = QueryNumber<uint64_t>("seed", UINT64_MAX)) o.seed = *seed;
     else o.seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    WebWindow::Options wo;
+    if (auto msaa = QueryNumber<int>("msaa", 16)) {
+        if (AppWindow::ValidSamples(*msaa)) wo.msaa = *msaa;
+        else Log::Error("The page's address: ?msaa=" + std::to_string(*msaa) + " is not 0, 1, 2, 4, 8 or 16; left out");
+    }
+    page->dailyDate = DailyLevels::Today();
+    if (char* raw = dangle_query_param("daily")) {
+        const std::string date(raw);
+        free(raw);
+        if (DailyLevels::DateNumber(date)) page->dailyDate = date;
+        else Log::Error("The page's address: ?daily=" + date + " is not a date (YYYY-MM-DD); today's is offered");
+    }
 
     SynthesizedSounds::Get();  // no threads on the page: the sounds are made before the game
     std::string problem;
@@ -175,7 +234,14 @@ int Start() {
         Log::Error("The game cannot start: " + problem);
         return GameOptions::EXIT_BAD_INPUT;
     }
-    page->window = WebWindow::Open({}, problem);
+    SetUpDaily();
+    {
+        AppWindow::Options settings;
+        if (std::string bad = settings.TakeSettings(page->run->Session().Library().Settings()); !bad.empty())
+            Log::Error(bad);
+        wo.msaaSetting = settings.msaaSetting;
+    }
+    page->window = WebWindow::Open(wo, problem);
     if (!page->window) {
         Log::Error("The game cannot start: " + problem);
         return AppWindow::EXIT_NO_WINDOW;
@@ -198,6 +264,10 @@ int Start() {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - page->started).count();
         Log::Info("First frame drawn " + std::to_string(static_cast<int>(ms)) + " ms after start");
         dangle_first_frame_drawn(ms);
+        if (page->makeDaily) {
+            Log::Info("The daily level of " + page->dailyDate + " is being made (in a worker)");
+            dangle_start_daily_worker(page->dailyDate.c_str());
+        }
     });
     return 0;
 }
@@ -215,6 +285,44 @@ EMSCRIPTEN_KEEPALIVE const char* dangle_state() {
     } catch (const std::exception& e) {
         text = nlohmann::json{{"error", e.what()}}.dump();
     }
+    return text.c_str();
+}
+}
+
+extern "C" {
+// In the daily level's worker (main is not run there): makes the level of `date` in this
+// program's own data folder, as `dangle --make-daily DATE` does on the desktop. Returns
+// {"ok": true, "name", "cuts", "ms"} or {"ok": false, "problem"}; the worker hands the files of
+// /data/daily to the page. The text stays valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* dangle_make_daily(const char* date) {
+    static std::string text;
+    // The sessions that prove the level log every step of their plays: only what went wrong
+    // reaches the page (the desktop's child keeps none of it).
+    static dangle::ConsoleLog log(dangle::LogLevel::Error);
+    static bool logging = false;
+    if (!logging) {
+        dangle::Log::SetConsoleEnabled(false);
+        dangle::Log::AddSink(&log);
+        logging = true;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    nlohmann::ordered_json j;
+    try {
+        std::string problem;
+        const std::optional<dangle::DailyLevel> d = dangle::DailyLevels::Prepare(dangle::DATA_DIR, dangle::CONTENT_ROOT, date, problem);
+        j["ok"] = d.has_value();
+        if (d) {
+            j["name"] = d->name;
+            j["cuts"] = d->planCuts;
+        } else {
+            j["problem"] = problem;
+        }
+    } catch (const std::exception& e) {
+        j["ok"] = false;
+        j["problem"] = std::string("daily level: ") + e.what();
+    }
+    j["ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    text = j.dump();
     return text.c_str();
 }
 }

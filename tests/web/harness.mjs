@@ -39,7 +39,9 @@ export async function serve(dir) {
     }
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) };
+  // Closing ends the browser's kept-alive connections too: nothing answers on the port after it.
+  const close = () => new Promise((r) => { server.close(r); server.closeAllConnections(); });
+  return { url: `http://127.0.0.1:${server.address().port}/`, close };
 }
 
 export async function launch({ width = 540, height = 960 } = {}) {

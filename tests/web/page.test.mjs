@@ -1,12 +1,16 @@
 // The game's web page in Debian's Chromium, headless, WebGL2 on its software renderer, at a
 // phone's portrait size (540 x 960 CSS pixels, touch): the first level drawn, a touch swipe that
 // cuts, a scripted win, progress and settings kept in IndexedDB across reloads, a damaged store
-// set aside. Each test has a browser context of its own (its own IndexedDB).
+// set aside, the pause while the page is hidden, the offline start, the daily level made in a
+// worker. Each test has a browser context of its own (its own IndexedDB).
 //
 //   DANGLE_PAGE_DIR=build/web/page NODE_PATH=~/.cache/dangle-web/node/node_modules node --test tests/web/
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdir, readFile } from "node:fs/promises";
+import { execFileSync } from "node:child_process";
+import { existsSync } from "node:fs";
+import { mkdir, mkdtemp, readFile, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
 import path from "node:path";
 import process from "node:process";
 import { launch, openGame, serve, state, waitForState, frames } from "./harness.mjs";
@@ -266,6 +270,151 @@ test("the settings switches persist across a reload", async () => {
     assert.equal(again.store.Sound, 0);
     assert.equal(again.store.Vibrate, 0);
     assert.equal(again.store.Music ?? 1, 1, "the switch not touched stays on");
+  } finally {
+    await ctx.close();
+  }
+});
+
+// The page hidden (another tab in front, the phone's home screen) or shown again: the browser's
+// own visibility, as the page reads it (document.visibilityState) and the event that tells it.
+async function setVisible(page, visible) {
+  await page.evaluate((v) => {
+    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (v ? "visible" : "hidden") });
+    Object.defineProperty(document, "hidden", { configurable: true, get: () => !v });
+    window.dangleShownAt = performance.now();
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, visible);
+}
+const audioState = (page) => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none");
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+test("a hidden page pauses: no frame, no game time and no sound while hidden; shown, it goes on without a jump", async () => {
+  const ctx = await fresh();
+  try {
+    const { page, lines } = await openGame(ctx, server.url + "?seed=1&level=1");
+    await frames(page, 10);
+    // (The tests' browser lets audio start without a touch.)
+    await page.waitForFunction(() => Module.SDL2.audioContext.state === "running", { timeout: 10000 });
+    // Each write-back of the store to IndexedDB is counted from here.
+    await page.evaluate(() => {
+      window.dangleSyncs = 0;
+      const sync = FS.syncfs;
+      FS.syncfs = function (populate) { if (!populate) ++window.dangleSyncs; return sync.apply(this, arguments); };
+    });
+    await setVisible(page, false);
+    const hidden = await waitForState(page, (s) => s.paused, "the frames paused");
+    assert.ok(lines.some((l) => /Paused: the page is hidden/.test(l)), lines.join("\n"));
+    await sleep(1500);
+    const still = await state(page);
+    assert.equal(still.frames, hidden.frames, "no frame ran while the page was hidden");
+    assert.equal(still.time, hidden.time, "no game time passed while the page was hidden");
+    assert.equal(await audioState(page), "suspended", "the page's sound is suspended while hidden");
+    assert.ok(await page.evaluate(() => window.dangleSyncs) >= 1, "the store was written back when the page hid");
+
+    await setVisible(page, true);
+    await frames(page, 20);
+    const back = await page.evaluate(() => ({ s: window.dangle.state(), now: performance.now(), shownAt: window.dangleShownAt }));
+    assert.equal(back.s.paused, false);
+    assert.ok(back.s.time > hidden.time, "game time goes on once the page shows again");
+    // Game time since the page came back is at most the real time since then: the 1.5 s away
+    // (nor a frame's worth of it) never became a frame's time.
+    const gameSince = back.s.time - hidden.time, realSince = (back.now - back.shownAt) / 1000;
+    assert.ok(gameSince <= realSince + 0.01, `game time ${gameSince.toFixed(3)} s after showing, real ${realSince.toFixed(3)} s`);
+    assert.equal(await audioState(page), "running", "the sound goes on");
+  } finally {
+    await ctx.close();
+  }
+});
+
+test("once loaded, the page starts offline: the service worker keeps the build", async () => {
+  // A server of this test's own, closed before the offline start: nothing answers then.
+  const own = await serve(PAGE_DIR);
+  const ctx = await fresh();
+  try {
+    const { page } = await openGame(ctx, own.url + "?seed=1&level=0");
+    // The service worker has installed (cached the build) and controls the page.
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(async () => {
+      const names = await caches.keys();
+      if (!names.some((n) => n.startsWith("dangle-"))) return false;
+      const cache = await caches.open(names.find((n) => n.startsWith("dangle-")));
+      return (await cache.keys()).length >= 9;
+    }, { timeout: 30000, polling: 200 });
+    await own.close();
+    await page.setOfflineMode(true);
+    const lines = [];
+    page.on("console", (m) => lines.push(m.text()));
+    await page.reload({ waitUntil: "load" });
+    await page.waitForFunction(() => (window.dangle && window.dangle.firstFrameAt !== null) || window.dangleAborted,
+                               { timeout: 60000 });
+    assert.equal(await page.evaluate(() => window.dangleAborted || null), null, lines.join("\n"));
+    await frames(page, 10);
+    const s = await state(page);
+    assert.equal(s.level, "Level_001");
+    assert.equal(s.ropes.length, 3, "the first level hangs its three ropes");
+    // Offline for real: what the worker does not keep does not load.
+    const stranger = await page.evaluate(() => fetch("no-such-file").then((r) => r.status, (e) => "failed"));
+    assert.equal(stranger, "failed");
+    await page.screenshot({ path: path.join(SHOTS, "offline-start.png") });
+  } finally {
+    await ctx.close();
+    await own.close();
+  }
+});
+
+// The desktop program (the dev build), to make the same date's level for comparison.
+const DESKTOP = process.env.DANGLE_DESKTOP || new URL("../../build/dev/bin/dangle", import.meta.url).pathname;
+
+test("the daily level is made in a worker while the page plays, kept in IndexedDB, offered on the map, and is the desktop's", async (t) => {
+  const DATE = "2026-12-26";
+  const LEVEL = `/data/daily/content/levels/daily_${DATE}.json`, SOLUTION = `/data/daily/content/levels/solutions/daily_${DATE}.json`;
+  const ctx = await fresh();
+  try {
+    const { page, lines } = await openGame(ctx, server.url + `?seed=1&level=1&daily=${DATE}`);
+    const asked = await state(page);
+    assert.equal(asked.daily.date, DATE);
+    assert.equal(asked.daily.offered, false, "no daily level before it is made");
+    const made = await page.waitForFunction(() => window.dangle.daily && window.dangle.daily.state !== "making" && window.dangle.daily,
+                                            { timeout: 180000, polling: 100 }).then((h) => h.jsonValue());
+    assert.equal(made.state, "made", JSON.stringify(made) + "\n" + lines.join("\n"));
+    const after = await state(page);
+    // The page drew on while the worker made the level: about a frame per 1/60 s (here at least
+    // one per 1/10 s of the making).
+    assert.ok(after.frames - asked.frames >= made.ms / 100, `${after.frames - asked.frames} frames in ${made.ms} ms`);
+    t.diagnostic(`the daily level of ${DATE} made in ${Math.round(made.ms)} ms`);
+    const files = await page.evaluate((a, b) => [FS.readFile(a, { encoding: "utf8" }), FS.readFile(b, { encoding: "utf8" })],
+                                      LEVEL, SOLUTION);
+    assert.equal(JSON.parse(files[0]).name, `Daily ${DATE}`);
+    assert.ok(JSON.parse(files[1]).actions.length > 0);
+    // The same level as the desktop's, byte for byte, proven by the same cuts in the same order.
+    // (The times and aim of the proving play may differ in the last digits: the browser's maths
+    // library rounds a few functions the physics calls otherwise than the desktop's.)
+    if (existsSync(DESKTOP)) {
+      const dir = await mkdtemp(path.join(tmpdir(), "dangle-daily-"));
+      try {
+        execFileSync(DESKTOP, ["--make-daily", DATE, "--data-dir", dir], { stdio: "pipe" });
+        assert.equal(files[0], await readFile(path.join(dir, LEVEL.replace("/data/", "")), "utf8"), "the level file");
+        const cuts = (text) => JSON.parse(text).actions.map((a) => a.cut);
+        assert.deepEqual(cuts(files[1]), cuts(await readFile(path.join(dir, SOLUTION.replace("/data/", "")), "utf8")),
+                         "the solution's cuts");
+      } finally {
+        await rm(dir, { recursive: true, force: true });
+      }
+    } else {
+      t.diagnostic(`no desktop program at ${DESKTOP}: the comparison with its level is left out`);
+    }
+    // The map picks it up when it opens.
+    await tapButton(page, "Map Button");
+    await waitForState(page, (s) => s.buttons.some((b) => b.name === "Daily Button"), "the map's daily button");
+    // Kept: a new visit offers it at once and makes nothing.
+    await page.evaluate(() => window.dangle.storeIdle());
+    await page.reload({ waitUntil: "load" });
+    await page.waitForFunction(() => window.dangle.firstFrameAt !== null, { timeout: 60000 });
+    await frames(page, 5);
+    const again = await state(page);
+    assert.equal(again.daily.offered, true, "the kept daily level is offered");
+    assert.equal(await page.evaluate(() => window.dangle.daily), null, "nothing is made again");
+    assert.equal(await page.evaluate((a) => FS.readFile(a, { encoding: "utf8" }), LEVEL), files[0]);
   } finally {
     await ctx.close();
   }

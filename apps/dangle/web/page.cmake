@@ -14,8 +14,8 @@ target_link_options(dangle PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=67108864
   -sTOTAL_STACK=1048576
-  -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_dangle_state,_malloc,_free
+  -sENVIRONMENT=web,worker
+  -sEXPORTED_FUNCTIONS=_main,_dangle_state,_dangle_make_daily,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,FS,addRunDependency,removeRunDependency
   -lidbfs.js
   # What SDL's audio and events call in the page's runtime (emscripten's own SDL port adds these).
@@ -25,11 +25,15 @@ target_link_options(dangle PRIVATE
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content"
   "SHELL:--preload-file ${DANGLE_FONT}@${DANGLE_FONT}"
   "SHELL:--exclude-file *.md")
-set_property(TARGET dangle APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/dangle-page.js)
+
 
 # The page's other files, copied beside the build; the service worker gets the build's stamp, so a
 # new build replaces the cached one.
-set(page_files index.html manifest.webmanifest icon.svg icon-192.png icon-512.png)
+set(page_files index.html daily-worker.js manifest.webmanifest icon.svg icon-192.png icon-512.png)
+# (A changed page file relinks, so that it is copied and the service worker's stamp changes.)
+foreach(f dangle-page.js sw.js ${page_files})
+  set_property(TARGET dangle APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/${f})
+endforeach()
 foreach(f ${page_files})
   add_custom_command(TARGET dangle POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_SOURCE_DIR}/web/${f} ${DANGLE_PAGE_DIR}/${f})

@@ -1,8 +1,14 @@
-# Writes the service worker with the stamp of this build (the hash of its program and data).
+# Writes the service worker with the stamp of this build (the hash of its program, data and page).
 file(SHA256 ${DIR}/dangle.wasm wasm_hash)
 file(SHA256 ${DIR}/dangle.data data_hash)
 file(SHA256 ${DIR}/dangle.js js_hash)
-string(SHA256 stamp "${wasm_hash}${data_hash}${js_hash}")
+# The page's own files count too: a new page with the same program is a new build.
+set(page_hashes "")
+foreach(f index.html daily-worker.js manifest.webmanifest)
+  file(SHA256 ${DIR}/${f} h)
+  string(APPEND page_hashes "${h}")
+endforeach()
+string(SHA256 stamp "${wasm_hash}${data_hash}${js_hash}${page_hashes}")
 string(SUBSTRING ${stamp} 0 16 stamp)
 file(READ ${IN} text)
 string(REPLACE "@BUILD_STAMP@" "${VERSION}-${stamp}" text "${text}")

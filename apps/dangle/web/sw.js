@@ -3,7 +3,7 @@
 // cache and removes the old ones. Requests for the game's files are answered from the cache, then
 // the network; anything else goes to the network.
 var CACHE = "dangle-@BUILD_STAMP@";
-var FILES = ["./", "index.html", "dangle.js", "dangle.wasm", "dangle.data", "manifest.webmanifest",
+var FILES = ["./", "index.html", "dangle.js", "dangle.wasm", "dangle.data", "daily-worker.js", "manifest.webmanifest",
              "icon.svg", "icon-192.png", "icon-512.png"];
 
 self.addEventListener("install", function (event) {

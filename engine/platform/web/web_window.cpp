@@ -11,6 +11,7 @@
 #include "engine/audio/sdl_mixer_backend.h"
 #include "engine/input/pointer_input.h"
 #include "engine/input/sdl_pointer_source.h"
+#include "engine/platform/app_window.h"
 #include "engine/platform/window_view.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screen.h"
@@ -38,9 +39,48 @@ EM_JS(void, dangle_open_tab, (const char* url), {
 });
 
 EM_JS(double, dangle_device_pixel_ratio, (), { return window.devicePixelRatio || 1; });
+EM_JS(int, dangle_document_hidden, (), { return document.visibilityState === "hidden" ? 1 : 0; });
+
+// The page being hidden or shown reaches dangle_page_visible (below). A page kept in the back-
+// forward cache is hidden from `pagehide` until `pageshow`.
+EM_JS(void, dangle_watch_visibility, (), {
+    function tell(visible) { if (Module["_dangle_page_visible"]) Module["_dangle_page_visible"](visible ? 1 : 0); }
+    document.addEventListener("visibilitychange", function () { tell(document.visibilityState !== "hidden"); });
+    window.addEventListener("pagehide", function () { tell(false); });
+    window.addEventListener("pageshow", function () { if (document.visibilityState !== "hidden") tell(true); });
+});
+
+// Suspends the page's audio context when it is running (1: it was), or resumes it (hold 0).
+EM_JS(int, dangle_hold_audio, (int hold), {
+    var sdl = Module["SDL2"];
+    var ctx = sdl && sdl.audioContext;
+    if (!ctx) return 0;
+    if (!hold) { ctx.resume(); return 1; }
+    if (ctx.state !== "running") return 0;
+    ctx.suspend();
+    return 1;
+});
+
+// What draws the page: the browser's real renderer where it tells it (the plain GL_RENDERER of
+// WebGL is only "WebKit WebGL"), e.g. "ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device ...))".
+EM_JS(char*, dangle_unmasked_renderer, (), {
+    var text = "";
+    try {
+        var canvas = Module["canvas"];
+        var gl = canvas && (canvas.getContext("webgl2") || canvas.getContext("webgl"));
+        var info = gl && gl.getExtension("WEBGL_debug_renderer_info");
+        text = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : (gl ? String(gl.getParameter(gl.RENDERER)) : "");
+    } catch (e) {}
+    var n = lengthBytesUTF8(text) + 1;
+    var p = _malloc(n);
+    stringToUTF8(text, p, n);
+    return p;
+});
 EM_JS(int, dangle_inner_width, (), { return window.innerWidth | 0; });
 EM_JS(int, dangle_inner_height, (), { return window.innerHeight | 0; });
 // clang-format on
+
+WebWindow* visibleWindow = nullptr;  // the one window a page has, told when the page hides
 
 EM_BOOL OnResize(int, const EmscriptenUiEvent*, void* self) {
     *static_cast<bool*>(self) = true;
@@ -106,10 +146,14 @@ std::unique_ptr<WebWindow> WebWindow::Open(const Options& options, std::string& 
         return nullptr;
     }
     {
-        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        char* unmasked = dangle_unmasked_renderer();
+        w->glRenderer_ = unmasked ? unmasked : "";
+        free(unmasked);
         const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-        Log::Info(std::string("Window: the page's canvas, ") + (version ? version : "?") + " on " + (renderer ? renderer : "?"));
+        Log::Info(std::string("Window: the page's canvas, ") + (version ? version : "?") + " on " +
+                  (w->glRenderer_.empty() ? "?" : w->glRenderer_));
     }
+    w->options_ = options;
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &w->sizeChanged_, EM_FALSE, &OnResize);
 
     w->haptics_ = std::make_unique<WebHapticsDevice>();
@@ -124,10 +168,13 @@ std::unique_ptr<WebWindow> WebWindow::Open(const Options& options, std::string& 
         else Log::Info("No sound device (" + soundProblem + "); playing without sound");
     }
     w->FitCanvas();
+    if (!visibleWindow) dangle_watch_visibility();
+    visibleWindow = w.get();
     return w;
 }
 
 WebWindow::~WebWindow() {
+    if (visibleWindow == this) visibleWindow = nullptr;
     emscripten_cancel_main_loop();
     if (mixer_) {
         mixer_->Close();
@@ -156,8 +203,17 @@ void WebWindow::FitCanvas() {
 
 void WebWindow::UpdateView() { view_ = FitView(window_, renderer_, pointer_); }
 
+bool WebWindow::SoftwareRenderer() const { return AppWindow::IsSoftwareRenderer(glRenderer_); }
+
 void WebWindow::Attach(Scene& scene) {
     renderer_ = &SceneRenderer(scene);
+    // As on the desktop: the content's multisampling, except where the processor draws.
+    const int samples = AppWindow::ChooseSamples(options_.msaa, options_.msaaSetting, SoftwareRenderer());
+    renderer_->settings.samples = samples;
+    if (samples > 1) Log::Info("Multisampling: " + std::to_string(samples) + " samples per pixel");
+    else if (!options_.msaa && options_.msaaSetting > 1)
+        Log::Info("Multisampling off: " + glRenderer_ + " draws on the processor (?msaa=N asks for it)");
+    else Log::Info("Multisampling off");
     PointerInput& input = scene.System<PointerInput>();
     if (!input.Source()) pointer_ = static_cast<SdlPointerSource*>(input.SetSource(std::make_unique<SdlPointerSource>()));
     UpdateView();
@@ -182,6 +238,29 @@ void WebWindow::Start(Scene& scene, std::function<void()> beforeFrame, std::func
     // 0 frames a second: one frame per animation frame of the browser. No simulated endless loop:
     // Start returns, and with it the program's main.
     emscripten_set_main_loop_arg(&WebWindow::Frame, this, 0, EM_FALSE);
+    started_ = true;
+    // A page opened behind another tab starts paused.
+    if (hidden_) emscripten_pause_main_loop();
+    else if (dangle_document_hidden()) PageVisible(false);
+}
+
+void WebWindow::PageVisible(bool visible) {
+    if (visible != hidden_) return;  // no change
+    hidden_ = !visible;
+    if (hidden_) {
+        if (started_) emscripten_pause_main_loop();
+        if (mixer_) mixer_->SetPaused(true);
+        audioHeld_ = dangle_hold_audio(1) != 0;
+        Log::Info("Paused: the page is hidden");
+        return;
+    }
+    // The time away is no frame's time: the clock starts afresh.
+    last_ = WallSecondsSinceStart();
+    if (mixer_) mixer_->SetPaused(false);
+    if (audioHeld_) dangle_hold_audio(0);
+    audioHeld_ = false;
+    if (started_) emscripten_resume_main_loop();
+    Log::Info("Resumed: the page is shown");
 }
 
 void WebWindow::Frame(void* self) { static_cast<WebWindow*>(self)->RunFrame(); }
@@ -209,3 +288,10 @@ void WebWindow::RunFrame() {
 }
 
 }  // namespace dangle
+
+extern "C" {
+// The page's visibility (dangle_watch_visibility): 0 hidden, 1 shown.
+EMSCRIPTEN_KEEPALIVE void dangle_page_visible(int visible) {
+    if (dangle::visibleWindow) dangle::visibleWindow->PageVisible(visible != 0);
+}
+}

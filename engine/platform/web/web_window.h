@@ -11,6 +11,13 @@
 //   its device pixel ratio; the view keeps 9:16 inside it (Letterbox), with bars on the other sides.
 // - Frames: one per animation frame of the browser (emscripten_set_main_loop), on the wall clock,
 //   at most MAX_FRAME_TIME a frame; nothing blocks, so a frame never waits for anything.
+// - Pause: while the page is hidden (another tab, the phone's home screen, the screen off; and
+//   from `pagehide` until `pageshow`) the frame loop is paused (emscripten_pause_main_loop): game
+//   time and real time stop together, every sound holds and the page's audio context is
+//   suspended. When the page shows again, the loop resumes with the clock taken afresh, so the
+//   first frame's time is a frame's, not the time away.
+// - Multisampling as on the desktop: ?msaa=N when given, else the content's setting, except on a
+//   software renderer (SwiftShader, llvmpipe; the browser names its real renderer), where it is off.
 // - Pointer: touches (the primary pointer on a phone) and the mouse, through SDL's events, as on
 //   the desktop. The page itself neither scrolls, zooms nor selects text (web/index.html).
 // - Sound: the same SDL_mixer backend, on the browser's Web Audio; browsers start audio suspended
@@ -21,6 +28,7 @@
 //   back after each change of a file in it and when the page is hidden (web/dangle-page.js).
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/input/letterbox.h"
@@ -62,6 +70,8 @@ public:
 
     struct Options {
         bool sound = true;
+        std::optional<int> msaa;                            // the page's ?msaa=N, when given
+        int msaaSetting = 4;                                // the content's (settings.json's "render")
     };
 
     static std::unique_ptr<WebWindow> Open(const Options& options, std::string& problem);
@@ -79,7 +89,15 @@ public:
     Renderer* GetRenderer() const { return renderer_; }
     const Letterbox& View() const { return view_; }
     bool HasSound() const { return mixer_ != nullptr; }
+    // The browser's renderer ("ANGLE (..., SwiftShader Device ...)"), and whether the processor draws.
+    const std::string& GlRenderer() const { return glRenderer_; }
+    bool SoftwareRenderer() const;
     int FramesDrawn() const { return frames_; }
+    // Whether the frames are paused because the page is hidden (see Pause above).
+    bool Paused() const { return hidden_; }
+    // The page was hidden (false) or shown again (true): pauses or resumes (see Pause above).
+    // The page's visibilitychange, pagehide and pageshow call it; calling it twice is harmless.
+    void PageVisible(bool visible);
 
 private:
     WebWindow() = default;
@@ -104,6 +122,11 @@ private:
     std::unique_ptr<SdlMixerBackend> mixer_;
     double last_ = 0.0;
     int frames_ = 0;
+    bool started_ = false;
+    bool hidden_ = false;
+    bool audioHeld_ = false;  // the audio context was running when the page hid
+    Options options_;
+    std::string glRenderer_;
     bool sizeChanged_ = true;
 };
 

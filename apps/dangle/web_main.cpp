@@ -3,8 +3,8 @@
 // The page (web/index.html) packs the content at /content and the font at its desktop path,
 // mounts the data folder /data on IndexedDB and reads it back before main runs. The address may
 // carry ?level=N (an index into levels/index.json), ?seed=N, ?msaa=N (samples per pixel, as the
-// desktop's --msaa) and ?daily=YYYY-MM-DD (that date's daily level instead of today's); a bad
-// value is named on the log and left out. The log goes to the browser's console.
+// desktop's --msaa) and ?daily=YYYY-MM-DD (that date's daily level instead of today's; "off": none
+// is made, as in the desktop's scripted runs); a bad value is named on the log and left out. The log goes to the browser's console.
 //
 // The daily level: the map offers today's once it is in the data folder (apps/dangle/daily_level.h,
 // the same files as on the desktop). Making one takes seconds of headless sessions of its own,
@@ -190,6 +190,7 @@ void SetUpDaily() {
     LevelManager* manager = session.Manager();
     if (!manager) return;
     const std::string date = page->dailyDate;
+    if (date.empty()) return;  // ?daily=off: none is made (what is kept is still offered)
     // The game run offers today's when it is there already.
     if (manager->HasDaily() && date == DailyLevels::Today()) return;
     if (std::optional<DailyLevel> d = DailyLevels::Find(DATA_DIR, date)) {
@@ -223,8 +224,9 @@ int Start() {
     if (char* raw = dangle_query_param("daily")) {
         const std::string date(raw);
         free(raw);
-        if (DailyLevels::DateNumber(date)) page->dailyDate = date;
-        else Log::Error("The page's address: ?daily=" + date + " is not a date (YYYY-MM-DD); today's is offered");
+        if (date == "off") page->dailyDate.clear();
+        else if (DailyLevels::DateNumber(date)) page->dailyDate = date;
+        else Log::Error("The page's address: ?daily=" + date + " is not a date (YYYY-MM-DD) nor \"off\"; today's is offered");
     }
 
     SynthesizedSounds::Get();  // no threads on the page: the sounds are made before the game

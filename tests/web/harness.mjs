@@ -64,7 +64,10 @@ export async function launch({ width = 540, height = 960 } = {}) {
 }
 
 // Opens the game at `url` in a fresh page; collects its console lines; waits for the first frame.
+// The page makes no daily level unless the address asks for one (?daily=DATE): its worker would
+// take the processor from what a test or a figure measures.
 export async function openGame(context, url, { timeout = 60000, width = 540, height = 960 } = {}) {
+  if (!/[?&]daily=/.test(url)) url += (url.includes("?") ? "&" : "?") + "daily=off";
   const page = await context.newPage();
   await page.setViewport({ width, height, deviceScaleFactor: 1, hasTouch: true, isMobile: true });
   const lines = [];

@@ -137,10 +137,17 @@ test("a touch swipe across a rope cuts it: the moves counter goes down and its c
   }
 });
 
-// A tap of one finger on a button the game lists.
+// A tap of one finger on a button the game lists, once it has come to rest (a pop-up's buttons
+// move while it opens).
 async function tapButton(page, name) {
-  const s = await state(page);
-  const b = s.buttons.find((x) => x.name === name);
+  let s = await state(page), b = null;
+  for (let until = Date.now() + 5000; Date.now() < until; ) {
+    const was = s.buttons.find((x) => x.name === name);
+    await new Promise((res) => setTimeout(res, 150));
+    s = await state(page);
+    b = s.buttons.find((x) => x.name === name);
+    if (!was || !b || (was.x === b.x && was.y === b.y)) break;
+  }
   assert.ok(b, `button "${name}" can be pressed (buttons: ${s.buttons.map((x) => x.name).join(", ")})`);
   const k = 1 / s.view.pixelsPerCss;
   const x = s.view.x + b.x * k, y = s.view.y + b.y * k;
@@ -275,15 +282,17 @@ test("the settings switches persist across a reload", async () => {
   }
 });
 
-// The page hidden (another tab in front, the phone's home screen) or shown again: the browser's
-// own visibility, as the page reads it (document.visibilityState) and the event that tells it.
-async function setVisible(page, visible) {
-  await page.evaluate((v) => {
-    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (v ? "visible" : "hidden") });
-    Object.defineProperty(document, "hidden", { configurable: true, get: () => !v });
-    window.dangleShownAt = performance.now();
-    document.dispatchEvent(new Event("visibilitychange"));
-  }, visible);
+// The page hidden and shown again for real: another tab of the browser brought to the front,
+// then this one (the page sees document.visibilityState change, and its events).
+async function hideBehind(page) {
+  const other = await page.browserContext().newPage();
+  await other.bringToFront();
+  return other;
+}
+async function showAgain(page, other) {
+  await page.evaluate(() => { window.dangleShownAt = performance.now(); });
+  await page.bringToFront();
+  await other.close();
 }
 const audioState = (page) => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none");
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -301,7 +310,7 @@ test("a hidden page pauses: no frame, no game time and no sound while hidden; sh
       const sync = FS.syncfs;
       FS.syncfs = function (populate) { if (!populate) ++window.dangleSyncs; return sync.apply(this, arguments); };
     });
-    await setVisible(page, false);
+    const other = await hideBehind(page);
     const hidden = await waitForState(page, (s) => s.paused, "the frames paused");
     assert.ok(lines.some((l) => /Paused: the page is hidden/.test(l)), lines.join("\n"));
     await sleep(1500);
@@ -311,7 +320,7 @@ test("a hidden page pauses: no frame, no game time and no sound while hidden; sh
     assert.equal(await audioState(page), "suspended", "the page's sound is suspended while hidden");
     assert.ok(await page.evaluate(() => window.dangleSyncs) >= 1, "the store was written back when the page hid");
 
-    await setVisible(page, true);
+    await showAgain(page, other);
     await frames(page, 20);
     const back = await page.evaluate(() => ({ s: window.dangle.state(), now: performance.now(), shownAt: window.dangleShownAt }));
     assert.equal(back.s.paused, false);
@@ -321,6 +330,17 @@ test("a hidden page pauses: no frame, no game time and no sound while hidden; sh
     const gameSince = back.s.time - hidden.time, realSince = (back.now - back.shownAt) / 1000;
     assert.ok(gameSince <= realSince + 0.01, `game time ${gameSince.toFixed(3)} s after showing, real ${realSince.toFixed(3)} s`);
     assert.equal(await audioState(page), "running", "the sound goes on");
+
+    // The pause is the game's own: told the page is hidden while the browser still gives it
+    // animation frames, it draws none.
+    const told = await page.evaluate(() => {
+      Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "hidden" });
+      document.dispatchEvent(new Event("visibilitychange"));
+      return window.dangle.state().frames;
+    });
+    await sleep(500);
+    assert.equal((await state(page)).frames, told, "no frame while the page says it is hidden");
+    assert.ok(await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r(true)))), "the browser's frames go on");
   } finally {
     await ctx.close();
   }

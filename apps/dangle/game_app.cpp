@@ -18,6 +18,7 @@
 #include "engine/render/renderer.h"
 #include "engine/services/key_value_store.h"
 #include "engine/services/log.h"
+#include "engine/services/startup_trace.h"
 #include "engine/services/app_info.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
@@ -63,6 +64,7 @@ std::unique_ptr<GameRun> GameRun::Create(const GameOptions& o, std::string& prob
     run->content_ = std::make_unique<GameContent>(o.contentRoot);
     const LevelIndex* index = run->content_->Index(problem);
     if (!index) return nullptr;
+    StartupTrace::Mark("game: level index read");
     if (index->levels.empty()) {
         problem = std::string(LevelIndex::PATH) + ": /levels: lists no level";
         return nullptr;
@@ -107,8 +109,10 @@ std::unique_ptr<GameRun> GameRun::Create(const GameOptions& o, std::string& prob
         today = DailyLevels::Today();
         if (std::optional<DailyLevel> d = DailyLevels::Find(run->dataDir_, today)) so.daily = extra(*d);
     }
+    StartupTrace::Mark("game: daily level looked for");
     run->session_ = GameSession::Create(*run->content_, so, problem);
     if (!run->session_) return nullptr;
+    StartupTrace::Mark("game: session made");
     if (!today.empty() && !so.daily && o.dailyMaker) {
         const int pid = DailyLevels::MakeInBackground(*o.dailyMaker, run->dataDir_, o.contentRoot, today);
         if (pid < 0) Log::Error("The daily level of " + today + " cannot be made: no child process");
@@ -214,6 +218,7 @@ bool GameRun::BeforeFrame(double frameTime, std::string& problem) {
 
 int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     const Clock::time_point started = Clock::now();
+    StartupTrace::Mark("main");
     std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     GameOptions o;
     if (const std::string problem = o.window.TakeArguments(args); !problem.empty()) {
@@ -225,7 +230,7 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
     int level = -1;
     uint64_t seed = 0;
     std::string dataDir, script, viewLevel, content, record;
-    bool verbose = false;
+    bool verbose = false, startupTrace = false;
     app.add_option("--level", level, "start at this level: an index into levels/index.json, counting from 0 "
                                      "(--level 0 is the level the screen calls Level 1)")->check(CLI::NonNegativeNumber);
     auto* seedOption = app.add_option("--seed", seed, "seed of the random generator (default: the clock; 0 with --frames)");
@@ -239,6 +244,7 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
     app.add_option("--make-daily", makeDaily, "make the daily level of this date in the data directory, and quit")->group("");
     app.add_option("--content", content, "the content root")->group("");
     app.add_flag("--verbose", verbose, "write the game's log on the error stream");
+    app.add_flag("--startup-trace", startupTrace, "print where the time from start to the first frame shown went");
     app.set_version_flag("--version", std::string("dangle ") + DANGLE_VERSION);
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
@@ -303,32 +309,57 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
     if (o.viewLevel) return RunDesignView(o, out, err);
 
     // The sounds are made meanwhile, on a thread of their own, ready when the window attaches.
-    std::future<void> sounds = std::async(std::launch::async, [] { SynthesizedSounds::Get(); });
-    // The game is made before the window opens, so bad input is named first; its sounds move to
-    // the window's sound device when it attaches.
+    StartupTrace::Mark("arguments read, log open");
+    std::future<void> sounds = std::async(std::launch::async, [] {
+        SynthesizedSounds::Get();
+        StartupTrace::Mark("sounds made");
+    });
+    // The game is made on a thread while the window and its OpenGL context open (loading the
+    // driver takes about as long as the game). The window opens hidden and keeps its services (the
+    // sound device among them) to itself until the game attaches, so the game is made as it would
+    // be without a window; bad input is named first and shows no window. Its sounds move to the
+    // window's sound device when it attaches.
     std::string problem;
-    std::unique_ptr<GameRun> run = GameRun::Create(o, problem);
+    double gameMs = 0.0;
+    std::future<std::unique_ptr<GameRun>> made = std::async(std::launch::async, [&o, &problem, &gameMs, started] {
+        std::unique_ptr<GameRun> game = GameRun::Create(o, problem);
+        gameMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+        StartupTrace::Mark("game made");
+        return game;
+    });
+    AppWindow::Options windowOptions = o.window;
+    windowOptions.hidden = true;
+    windowOptions.servicesAtAttach = true;
+    std::string windowProblem;
+    std::unique_ptr<AppWindow> window = AppWindow::Open(windowOptions, windowProblem);
+    const double windowMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    std::unique_ptr<GameRun> run = made.get();
     if (!run) {
+        window.reset();
         err << "dangle: " << problem << "\n";
         return GameOptions::EXIT_BAD_INPUT;
     }
     if (problem = o.window.TakeSettings(run->Session().Library().Settings()); !problem.empty()) {
+        run.reset();
+        window.reset();
         err << "dangle: " << problem << "\n";
         return GameOptions::EXIT_BAD_INPUT;
     }
-    const double gameMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-    std::unique_ptr<AppWindow> window = AppWindow::Open(o.window, problem);
-    const double windowMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
     if (!window) {
-        err << "dangle: " << problem << "\n"
+        run.reset();
+        err << "dangle: " << windowProblem << "\n"
             << "dangle needs a display with OpenGL 3.3: run it on a desktop, or under a virtual display "
                "(xvfb-run -a dangle --screenshot shot.png)\n";
         return AppWindow::EXIT_NO_WINDOW;
     }
+    window->SetMsaaSetting(o.window.msaaSetting);
     const double madeMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
     sounds.wait();
+    StartupTrace::Mark("sounds waited for");
     run->Attach(*window);
-    Log::Info("Start-up: the game made " + std::to_string(static_cast<int>(gameMs)) + " ms, the window opened " +
+    window->Show();
+    StartupTrace::Mark("game attached to the window");
+    Log::Info("Start-up: the game made (on a thread) " + std::to_string(static_cast<int>(gameMs)) + " ms, the window opened " +
               std::to_string(static_cast<int>(windowMs)) + " ms, the sounds and the drawing ready " +
               std::to_string(static_cast<int>(std::chrono::duration<double, std::milli>(Clock::now() - started).count() - madeMs)) +
               " ms later");
@@ -359,6 +390,9 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
                 return;
             }
         ui->OnSettingBtnClicked();
+    };
+    window->onFirstFrame = [&] {
+        if (startupTrace) out << "dangle: start-up\n" << StartupTrace::Format(StartupTrace::Steps()) << std::flush;
     };
     window->onClose = [&] {
         // Every write is committed as it happens; closing only says where it went.

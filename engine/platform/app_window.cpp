@@ -23,6 +23,7 @@
 #include "engine/render/screen.h"
 #include "engine/scene/scene.h"
 #include "engine/services/log.h"
+#include "engine/services/startup_trace.h"
 #include "engine/time/frame_loop.h"
 
 namespace dangle {
@@ -175,6 +176,7 @@ std::unique_ptr<AppWindow> AppWindow::Open(const Options& options, std::string& 
         SDL_Quit();
         return nullptr;
     }
+    StartupTrace::Mark("window: SDL video started");
     // Without a display SDL falls back to drawing off screen, where nobody would see the game:
     // that counts as no display, unless SDL_VIDEODRIVER asks for it by name.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
@@ -193,7 +195,7 @@ std::unique_ptr<AppWindow> AppWindow::Open(const Options& options, std::string& 
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene is drawn off screen, with its own depth
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (!options.screenshot.empty()) flags |= SDL_WINDOW_HIDDEN;
+    if (!options.screenshot.empty() || options.hidden) flags |= SDL_WINDOW_HIDDEN;
     w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   std::clamp(options.width, MIN_SIZE, MAX_SIZE),
                                   std::clamp(options.height, MIN_SIZE, MAX_SIZE), flags);
@@ -201,11 +203,13 @@ std::unique_ptr<AppWindow> AppWindow::Open(const Options& options, std::string& 
         problem = std::string("cannot open a window with OpenGL: ") + SDL_GetError();
         return nullptr;  // the destructor quits SDL
     }
+    StartupTrace::Mark("window: window made, OpenGL library loaded");
     w->context_ = SDL_GL_CreateContext(w->window_);
     if (!w->context_) {
         problem = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
         return nullptr;
     }
+    StartupTrace::Mark("window: OpenGL context made");
     if (epoxy_gl_version() < 33 || epoxy_is_desktop_gl() == 0) {
         const int v = epoxy_gl_version();
         problem = "no OpenGL 3.3 core context: this system offers OpenGL " + std::to_string(v / 10) + "." +
@@ -224,13 +228,9 @@ std::unique_ptr<AppWindow> AppWindow::Open(const Options& options, std::string& 
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         Log::Info(std::string("Haptics: no controller support (") + SDL_GetError() + ")");
     w->haptics_ = std::make_unique<SdlHapticsDevice>();
-    w->previousHaptics_ = Service<HapticsDevice>::Provided();
-    Service<HapticsDevice>::Provide(w->haptics_.get());
     w->appInfo_ = std::make_unique<SdlAppInfo>();
-    w->previousAppInfo_ = Service<AppInfo>::Provided();
-    Service<AppInfo>::Provide(w->appInfo_.get());
+    StartupTrace::Mark("window: controllers");
 
-    w->previousAudio_ = Service<AudioBackend>::Provided();
     if (options.sound) {
         std::string soundProblem;
         std::unique_ptr<SdlMixerBackend> mixer;
@@ -242,22 +242,38 @@ std::unique_ptr<AppWindow> AppWindow::Open(const Options& options, std::string& 
         if (mixer) {
             w->mixer_ = mixer.get();
             Mixers().push_back(std::move(mixer));
-            Service<AudioBackend>::Provide(w->mixer_);
         } else {
             Log::Info("No sound device (" + soundProblem + "); playing without sound");
         }
+        StartupTrace::Mark("window: sound device");
     }
+    if (!options.servicesAtAttach) w->ProvideServices();
     w->UpdateView();
     return w;
 }
 
+void AppWindow::ProvideServices() {
+    if (servicesProvided_) return;
+    servicesProvided_ = true;
+    previousHaptics_ = Service<HapticsDevice>::Provided();
+    Service<HapticsDevice>::Provide(haptics_.get());
+    previousAppInfo_ = Service<AppInfo>::Provided();
+    Service<AppInfo>::Provide(appInfo_.get());
+    previousAudio_ = Service<AudioBackend>::Provided();
+    if (mixer_) Service<AudioBackend>::Provide(mixer_);
+}
+
+void AppWindow::Show() {
+    if (options_.screenshot.empty()) SDL_ShowWindow(window_);
+}
+
 AppWindow::~AppWindow() {
-    if (mixer_) {
-        mixer_->Close();
-        Service<AudioBackend>::Provide(previousAudio_);
+    if (mixer_) mixer_->Close();
+    if (servicesProvided_) {
+        if (mixer_) Service<AudioBackend>::Provide(previousAudio_);
+        Service<HapticsDevice>::Provide(previousHaptics_);
+        Service<AppInfo>::Provide(previousAppInfo_);
     }
-    if (haptics_) Service<HapticsDevice>::Provide(previousHaptics_);
-    if (appInfo_) Service<AppInfo>::Provide(previousAppInfo_);
     haptics_.reset();
     if (context_) {
         Renderer::OnContextDestroyed();
@@ -272,6 +288,7 @@ bool AppWindow::HasSound() const { return mixer_ != nullptr; }
 void AppWindow::UpdateView() { view_ = FitView(window_, renderer_, pointer_); }
 
 void AppWindow::Attach(Scene& scene) {
+    ProvideServices();
     renderer_ = &SceneRenderer(scene);
     const int samples = ChooseSamples(options_.msaa, options_.msaaSetting, SoftwareRenderer());
     renderer_->settings.samples = samples;
@@ -282,6 +299,7 @@ void AppWindow::Attach(Scene& scene) {
     PointerInput& input = scene.System<PointerInput>();
     if (!input.Source()) pointer_ = static_cast<SdlPointerSource*>(input.SetSource(std::make_unique<SdlPointerSource>()));
     UpdateView();
+    StartupTrace::Mark("window: renderer ready");
 }
 
 void AppWindow::HandleEvent(const SDL_Event& e) {
@@ -348,6 +366,7 @@ int AppWindow::Run(Scene& scene, const std::function<void()>& beforeFrame) {
         loop.RunFrame(dt);
         if (mixer_) mixer_->Update();
         ++frame;
+        if (frame == 1) StartupTrace::Mark("first frame: run and drawn");
         if (fixed && frame >= options_.frames) {
             if (!options_.screenshot.empty()) {
                 std::string problem;
@@ -362,6 +381,10 @@ int AppWindow::Run(Scene& scene, const std::function<void()>& beforeFrame) {
             break;
         }
         SDL_GL_SwapWindow(window_);
+        if (frame == 1) {
+            StartupTrace::Mark("first frame: shown");
+            if (onFirstFrame) onFirstFrame();
+        }
     }
     if (onClose) onClose();
     return code;

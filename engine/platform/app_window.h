@@ -13,7 +13,8 @@
 // Screen service holds the view's size in pixels and pointer positions are pixels of the view.
 // While the window is open it provides the sound device (when one opens; else sounds keep to the
 // silent backend, with one line on the log), the rumble haptics device and the browser-opening app
-// info, and restores what was there before when it closes.
+// info (from its opening, or with Options::servicesAtAttach from Attach on, for a game made on
+// another thread while the window opens), and restores what was there before when it closes.
 //
 // Without a display (SDL would draw off screen, unseen) Open fails; SDL_VIDEODRIVER=offscreen in
 // the environment allows drawing off screen, for screenshots on machines without a display.
@@ -89,6 +90,10 @@ public:
         int frames = 0;          // frames to run (1/60 s each), 0 until the window closes
         std::optional<int> msaa; // --msaa N: samples per pixel of the scene (1 or 0: none)
         int msaaSetting = DEFAULT_MSAA;  // the content's samples, used when --msaa is not given
+        bool hidden = false;     // opens hidden until Show() (a screenshot run's window stays hidden)
+        // Leaves the window's services (sound device, rumble, app info) unprovided until Attach:
+        // a scene made on another thread while the window opens sees them as they were.
+        bool servicesAtAttach = false;
 
         // Takes "--size WxH", "--screenshot FILE", "--frames N" and "--msaa N" (also written
         // "--opt=value") out of `args` and sets them; the other arguments stay, in order. Returns
@@ -109,7 +114,12 @@ public:
     AppWindow(const AppWindow&) = delete;
     AppWindow& operator=(const AppWindow&) = delete;
 
-    // Puts `scene` in this window: the renderer as its drawing system, the Screen at the view's
+    // Shows a window opened hidden (Options::hidden); not a screenshot run's.
+    void Show();
+    // Sets the content's samples (Options::msaaSetting) before Attach.
+    void SetMsaaSetting(int samples) { options_.msaaSetting = samples; }
+
+    // Puts `scene` in this window (and provides the window's services, if not yet): the renderer as its drawing system, the Screen at the view's
     // size, and the window's pointer as the source of its PointerInput, unless it already has a
     // source (a script then drives it).
     void Attach(Scene& scene);
@@ -123,6 +133,8 @@ public:
     void RequestClose() { closing_ = true; }
     // Called once when the loop ends, before Run returns (the game saves here).
     std::function<void()> onClose;
+    // Called once the first frame is on the window (after its buffer swap).
+    std::function<void()> onFirstFrame;
     // Called when Escape is pressed (the game opens its settings pop-up).
     std::function<void()> onEscape;
 
@@ -143,6 +155,7 @@ private:
     AppWindow() = default;
     std::string screenshotProblem_;
     void UpdateView();
+    void ProvideServices();
     void PauseChanged(bool wasPaused);
 
     Options options_;
@@ -158,6 +171,7 @@ private:
     HapticsDevice* previousHaptics_ = nullptr;
     AppInfo* previousAppInfo_ = nullptr;
     AudioBackend* previousAudio_ = nullptr;
+    bool servicesProvided_ = false;
     bool closing_ = false;
     bool focusLost_ = false;
     bool minimized_ = false;

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <utility>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -315,6 +317,53 @@ TEST_F(WindowCase, TheDesignViewShowsTheCharactersAsFiguresInTheirColours) {
         EXPECT_GT(Count(r.shot, p - glm::ivec2(3), p + glm::ivec2(4), [](const Color& c) { return c.r > c.b + 0.15f; }), 0)
             << "design line " << i;
     }
+}
+
+// The game is made while the window opens: bad input is still named first, with exit status 2,
+// before any progress is read or the window shows.
+TEST_F(WindowCase, BadInputWithADisplayIsNamedWithExitStatusTwo) {
+    const std::string broken = WriteFile("broken-shown.json", R"({"actions": [{"at": "soon", "cut": "Rope 0"}]})");
+    for (const auto& [args, says] : {std::pair<std::string, std::string>{"--level 999", "--level 999: no such level"},
+                                     {"--level 0 --script " + Quote(broken), "broken-shown.json: /actions/0"}}) {
+        SCOPED_TRACE(args);
+        const GameRunResult r = Game(args + " --verbose");
+        EXPECT_EQ(r.code, 2) << r.output;
+        EXPECT_NE(r.output.find(says), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("progress in"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("Multisampling"), std::string::npos) << "the game was attached: " << r.output;
+    }
+}
+
+// --startup-trace: the steps from the start to the first frame on the window, in the order reached,
+// the game made (on its thread) and the window open before the game attaches.
+TEST_F(WindowCase, TheStartupTraceGivesEachStepUpToTheFirstFrameShown) {
+    const GameRunResult r = Game("--level 0 --frames 3 --startup-trace");
+    ASSERT_EQ(r.code, 0) << r.output;
+    std::istringstream in(r.output.substr(std::min(r.output.size(), r.output.find("dangle: start-up\n"))));
+    std::string line;
+    std::getline(in, line);
+    ASSERT_EQ(line, "dangle: start-up") << r.output;
+    std::vector<std::string> steps;
+    double last = -1.0;
+    while (std::getline(in, line) && line.find(" ms (+") != std::string::npos) {
+        const size_t at = line.rfind(" at ");
+        ASSERT_NE(at, std::string::npos) << line;
+        const double ms = std::stod(line.substr(at + 4));
+        EXPECT_GE(ms, last) << line;
+        last = ms;
+        steps.push_back(line.substr(0, at));
+    }
+    auto position = [&](const std::string& step) {
+        return static_cast<int>(std::find(steps.begin(), steps.end(), step) - steps.begin());
+    };
+    const int n = static_cast<int>(steps.size());
+    ASSERT_GT(n, 0) << r.output;
+    EXPECT_EQ(steps.front(), "main") << r.output;
+    EXPECT_EQ(steps.back(), "first frame: shown") << r.output;
+    EXPECT_LT(position("[thread] game made"), position("game attached to the window")) << r.output;
+    EXPECT_LT(position("window: OpenGL context made"), position("game attached to the window")) << r.output;
+    EXPECT_LT(position("game attached to the window"), position("first frame: run and drawn")) << r.output;
+    EXPECT_LT(position("first frame: run and drawn"), n) << r.output;
 }
 
 // ---- the program's answers, without a window ------------------------------------------------------------

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "engine/platform/app_window.h"
+#include "engine/services/app_info.h"
+#include "engine/services/haptics_device.h"
 #include "engine/scene/scene.h"
 
 namespace dangle {
@@ -111,6 +113,35 @@ TEST(AppWindowKeys, EscapeCallsOnEscapeOncePerPress) {
     key(SDLK_ESCAPE, 1);
     key(SDLK_SPACE, 0);
     EXPECT_EQ(escapes, 1);
+}
+
+// A window opened for a game made on another thread meanwhile keeps its services (rumble, app
+// info) to itself until a scene attaches, so that what is made meanwhile sees them unchanged; an
+// ordinary one provides them as it opens. Either gives back what was there before when it closes.
+TEST(AppWindowServices, AreProvidedAtOpeningOrWhenTheSceneAttaches) {
+    ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
+    for (const bool atAttach : {false, true}) {
+        SCOPED_TRACE(atAttach ? "services at attach" : "services at opening");
+        ASSERT_EQ(Service<AppInfo>::Provided(), nullptr);
+        ASSERT_EQ(Service<HapticsDevice>::Provided(), nullptr);
+        AppWindow::Options options;
+        options.sound = false;
+        options.hidden = true;
+        options.servicesAtAttach = atAttach;
+        std::string problem;
+        std::unique_ptr<AppWindow> window = AppWindow::Open(options, problem);
+        if (!window) GTEST_SKIP() << "no off-screen window here: " << problem;
+        EXPECT_EQ(Service<AppInfo>::Provided() != nullptr, !atAttach);
+        EXPECT_EQ(Service<HapticsDevice>::Provided() != nullptr, !atAttach);
+        Scene scene;
+        window->Attach(scene);
+        EXPECT_NE(Service<AppInfo>::Provided(), nullptr);
+        EXPECT_NE(Service<HapticsDevice>::Provided(), nullptr);
+        scene.DestroyAll();
+        window.reset();
+        EXPECT_EQ(Service<AppInfo>::Provided(), nullptr);
+        EXPECT_EQ(Service<HapticsDevice>::Provided(), nullptr);
+    }
 }
 
 }  // namespace

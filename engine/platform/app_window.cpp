@@ -231,30 +231,33 @@ std::unique_ptr<AppWindow> AppWindow::Open(const Options& options, std::string& 
     w->appInfo_ = std::make_unique<SdlAppInfo>();
     StartupTrace::Mark("window: controllers");
 
-    if (options.sound) {
-        std::string soundProblem;
-        std::unique_ptr<SdlMixerBackend> mixer;
-        {
-            QuietErrorStream quiet;
-            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) soundProblem = SDL_GetError();
-            else mixer = SdlMixerBackend::Open(soundProblem);
-        }
-        if (mixer) {
-            w->mixer_ = mixer.get();
-            Mixers().push_back(std::move(mixer));
-        } else {
-            Log::Info("No sound device (" + soundProblem + "); playing without sound");
-        }
-        StartupTrace::Mark("window: sound device");
-    }
     if (!options.servicesAtAttach) w->ProvideServices();
     w->UpdateView();
     return w;
 }
 
+void AppWindow::OpenSound() {
+    if (!options_.sound) return;
+    std::string soundProblem;
+    std::unique_ptr<SdlMixerBackend> mixer;
+    {
+        QuietErrorStream quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) soundProblem = SDL_GetError();
+        else mixer = SdlMixerBackend::Open(soundProblem);
+    }
+    if (mixer) {
+        mixer_ = mixer.get();
+        Mixers().push_back(std::move(mixer));
+    } else {
+        Log::Info("No sound device (" + soundProblem + "); playing without sound");
+    }
+    StartupTrace::Mark("window: sound device");
+}
+
 void AppWindow::ProvideServices() {
     if (servicesProvided_) return;
     servicesProvided_ = true;
+    OpenSound();
     previousHaptics_ = Service<HapticsDevice>::Provided();
     Service<HapticsDevice>::Provide(haptics_.get());
     previousAppInfo_ = Service<AppInfo>::Provided();

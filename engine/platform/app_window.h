@@ -91,8 +91,10 @@ public:
         std::optional<int> msaa; // --msaa N: samples per pixel of the scene (1 or 0: none)
         int msaaSetting = DEFAULT_MSAA;  // the content's samples, used when --msaa is not given
         bool hidden = false;     // opens hidden until Show() (a screenshot run's window stays hidden)
-        // Leaves the window's services (sound device, rumble, app info) unprovided until Attach:
-        // a scene made on another thread while the window opens sees them as they were.
+        // Leaves the window's services (sound device, rumble, app info) unprovided until Attach,
+        // and opens the sound device only then: a scene made on another thread while the window
+        // opens sees them as they were (and what it logs meanwhile is not lost while the sound
+        // library's own lines are kept off the error stream).
         bool servicesAtAttach = false;
 
         // Takes "--size WxH", "--screenshot FILE", "--frames N" and "--msaa N" (also written
@@ -145,7 +147,7 @@ public:
     Renderer* GetRenderer() const { return renderer_; }
     const Letterbox& View() const { return view_; }
     SDL_Window* Handle() const { return window_; }
-    bool HasSound() const;
+    bool HasSound() const;  // (with Options::servicesAtAttach: known from Attach on)
     const Options& GetOptions() const { return options_; }
     // The OpenGL renderer's name, and whether it runs on the processor.
     const std::string& GlRenderer() const { return glRenderer_; }
@@ -156,6 +158,7 @@ private:
     std::string screenshotProblem_;
     void UpdateView();
     void ProvideServices();
+    void OpenSound();
     void PauseChanged(bool wasPaused);
 
     Options options_;

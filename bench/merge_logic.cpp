@@ -93,11 +93,7 @@ struct Area {
         return c;
     }
     void Land(CharacterViewForBlocks* c) {
-        GameLogic& g = *level->logic;
-        g.AddOutput(*c, g.ProcessForData(*c));
-        g.charactersInQueue.push_back(c);
-        if (g.charactersInQueue.size() == 1) g.AddObjToMergeArea(*c);
-        else g.MoveCharacterRandomPos(*c);
+        level->logic->TakeIn(*c);
     }
 };
 

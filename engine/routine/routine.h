@@ -4,7 +4,7 @@
 //   Routine LevelView::CheckAndWait() {
 //       co_await WaitFrame{};
 //       co_await WaitSeconds{1.0};
-//       while (!gameLogic->charactersInQueue.empty()) co_await WaitFrame{};
+//       while (gameLogic->HoldsWaitingCharacters()) co_await WaitFrame{};
 //       ...
 //   }
 //   checkAndWait_ = StartRoutine(*this, CheckAndWait());

@@ -83,7 +83,7 @@ public:
         LevelView* level = session.Level();
         if (!level || !level->IsSetUp() || !level->gameLogic) return std::nullopt;
         const RopeCuttingInputManager* input = RopeCuttingInputManager::In(&session.GetScene());
-        bool busy = !level->gameLogic->charactersInQueue.empty() || now - lastCut_ < PlanPlay::PACE_MIN_GAP ||
+        bool busy = !level->gameLogic->CharactersInQueue().empty() || now - lastCut_ < PlanPlay::PACE_MIN_GAP ||
                     !input || !input->isInputEnable;
         bool moving = false;
         for (const auto& h : level->characterList) {

@@ -9,7 +9,7 @@ void FinalTriggerForFallObjects::OnTriggerEnter2D(Collider2D& other) {
     if (&other.Object() == &Object()) return;  // our own collider, told about what it met
     SceneObject& go = other.Object();
     if (!go.CompareTag(BALL_TAG)) return;
-    if (LevelView* level = LevelView::Instance()) level->OnObjectDrop(&go);
+    if (LevelView* level = Object().FindInAncestors<LevelView>()) level->OnObjectDrop(&go);
 }
 
 void FinalTriggerForDestroy::OnTriggerEnter2D(Collider2D& other) {

@@ -1,7 +1,10 @@
 #pragma once
 // The two trigger areas of a level.
 //   FinalTriggerForFallObjects  the catch area at the bottom: an entering object tagged "Ball" is
-//                               handed to the level (LevelView::OnObjectDrop); others are ignored.
+//                               handed to the level the trigger stands in (the nearest LevelView on
+//                               its object or above it: LevelView::OnObjectDrop, which lands it in
+//                               that level's merge area); others are ignored, and so is everything
+//                               when the trigger stands in no level.
 //   FinalTriggerForDestroy      destroys whatever enters it.
 #include "engine/physics2d/collider2d.h"
 #include "engine/reflect/type_info.h"

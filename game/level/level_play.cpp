@@ -101,28 +101,11 @@ void LevelView::OnObjectDrop(SceneObject* go) {
     }
     Feedback().PlayClip(CATCH_CLIP);
     Trace().Emit("caught", {{"object", go->Name()}, {"colour", ColorName(hanging->characterColorType)}});
-    const std::string name = go->Name();
-
-    CharacterViewForBlocks* character = GameLogic::GetCharacterViewForBlocks(*hanging);
-    if (!character) return;
-    caughtNames_[character->Object().Id()] = name;
-    const GameLogic::Output output = gameLogic->ProcessForData(*character);
-    gameLogic->AddOutput(*character, output);
-#ifdef DANGLE_DEBUG_BUILD
-    Log::Info("::: " + output.ToJson().dump(4));
-#endif
-    gameLogic->charactersInQueue.emplace_back(character);
-    if (gameLogic->charactersInQueue.size() == 1) {
-        gameLogic->AddObjToMergeArea(*gameLogic->charactersInQueue[0]);
-    } else {
-        gameLogic->MoveCharacterRandomPos(*character);
-        character->slowFall = false;
-    }
+    gameLogic->Land(*hanging);
 }
 
 std::string LevelView::CaughtName(const CharacterViewForBlocks& character) const {
-    auto it = caughtNames_.find(character.Object().Id());
-    return it == caughtNames_.end() ? character.Object().Name() : it->second;
+    return gameLogic ? gameLogic->HangingName(character) : character.Object().Name();
 }
 
 // ---- merges and the win ----------------------------------------------------------------------------------
@@ -202,13 +185,7 @@ Routine LevelView::CheckAndWait() {
     co_await WaitFrame{};
     co_await WaitSeconds{1.0};
     // Entries that no longer exist cannot be served any more and do not hold the check up.
-    auto waiting = [this] {
-        if (!gameLogic) return false;
-        for (const auto& h : gameLogic->charactersInQueue)
-            if (h) return true;
-        return false;
-    };
-    while (waiting()) co_await WaitFrame{};
+    while (gameLogic && gameLogic->HoldsWaitingCharacters()) co_await WaitFrame{};
     co_await WaitSeconds{1.0};
     if (gameLogic && !gameLogic->isGameOver && remainingCharacters >= 1) {
         LevelFeedback& feedback = Feedback();

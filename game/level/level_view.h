@@ -17,7 +17,6 @@
 //              OnLevelFailed(false)
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -110,7 +109,8 @@ public:
     // A rope has just been cut (the rope calls this once): particle, pipes, move count, feedback,
     // graph, onRopeCut.
     void OnRopeCut(Rope& r, glm::vec3 pos) override;
-    // An object entered the fall trigger.
+    // An object entered the level's fall trigger: a character (once, while it is not on its way
+    // out) is caught: the catch sound and trace, then the merge area's landing (GameLogic::Land).
     void OnObjectDrop(SceneObject* go);
     // Once per merged character.
     void OnObjectMerged(CharacterViewForBlocks& character) override;
@@ -165,7 +165,6 @@ private:
     Result result_ = Result::Undecided;
     bool endingPlayedOut_ = false;
     bool setUp_ = false;
-    std::unordered_map<uint64_t, std::string> caughtNames_;  // holder object id -> hanging name
     // The pipes' counters of the level, gathered at set-up (inactive ones too): a cut refreshes
     // those active in the tree then, without searching the level for them.
     std::vector<Handle<RopePipeView>> pipeViews_;

@@ -5,12 +5,20 @@
 // the reveal of hidden characters, the wandering of waiting characters and the death sweep.
 //
 // One GameLogic per level, owned by the level, which hands it its slots right after creating it.
-// The level reaches it in the order described at `charactersInQueue`.
+// A character caught by the level's fall trigger comes in through one call, Land: the merge area
+// converts it, journals its predicted placement, queues it and serves the queue in landing order
+// from then on; the level hears back only through its MergeAreaHost (OnObjectMerged, OnGameOver).
+// The queue and the journal are the merge area's own: others read them (CharactersInQueue,
+// Journal, Outputs) and never change them.
+//
+//   // the level's OnObjectDrop, after its catch sound and trace:
+//   gameLogic->Land(*hanging);   // converted, journalled, queued; placed now or sent to wait
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -76,14 +84,6 @@ public:
     bool isGameOver = false;
     std::vector<Handle<Blocks>> blocks;
     CharacterList charactersOnBlock;
-    // Landed characters in landing order; the first is the one being placed now. For each character
-    // that reaches the merge area the level: converts it (GetCharacterViewForBlocks); journals it
-    // (ProcessForData, AddOutput); appends it here; then, if the queue was empty before, calls
-    // AddObjToMergeArea on it, otherwise MoveCharacterRandomPos and clears its slowFall.
-    CharacterList charactersInQueue;
-    std::vector<Output> dataList;
-    // The predicted placement of each landed character, by the id of its component.
-    std::map<uint64_t, Output> outputMap;
     // Told of every placement decision as AddObjToMergeArea makes it (the character, already
     // inserted into the row, and the record); for tools that trace play. Empty by default.
     std::function<void(const CharacterViewForBlocks&, const Output&)> onPlacement;
@@ -95,6 +95,30 @@ public:
     MergeAreaHost* Host() const { return host_; }
     GameLogic(const GameLogic&) = delete;
     GameLogic& operator=(const GameLogic&) = delete;
+
+    // The landing of a character that the level's fall trigger caught: converts it
+    // (GetCharacterViewForBlocks), remembers the name it had while it hung (HangingName) and takes
+    // it in (TakeIn). Returns the landed character, or null (nothing queued) when the hanging
+    // character has no model holder to convert.
+    CharacterViewForBlocks* Land(CharacterColorView& hanging);
+    // The landing of a character already in its merge-area form: journals it (ProcessForData,
+    // AddOutput), appends it to the queue; then, if the queue was empty before, places it now
+    // (AddObjToMergeArea), otherwise sends it to wait at a scatter point (MoveCharacterRandomPos)
+    // and clears its slowFall.
+    void TakeIn(CharacterViewForBlocks& character);
+
+    // Landed characters in landing order; the first is the one being placed now, the others wait.
+    // Entries whose character no longer exists may remain until the queue is next served.
+    const CharacterList& CharactersInQueue() const { return charactersInQueue; }
+    // Whether the queue still holds a character that exists (one being placed or waiting).
+    bool HoldsWaitingCharacters() const;
+    // The journal: one record per landing, in landing order (counter = position + 1).
+    const std::vector<Output>& Journal() const { return dataList; }
+    // The predicted placement of each landed character, by the id of its component.
+    const std::map<uint64_t, Output>& Outputs() const { return outputMap; }
+    // The name the landed character had while it hung (its own object is the model holder); its
+    // object's name for a character that did not come in through Land.
+    std::string HangingName(const CharacterViewForBlocks& character) const;
 
     // Conversion of a fallen hanging character into a merge-area character, under the level object.
     static CharacterViewForBlocks* GetCharacterViewForBlocks(CharacterColorView& characterColorView);
@@ -161,6 +185,10 @@ private:
 
     std::shared_ptr<int> alive_;
     MergeAreaHost* host_ = nullptr;
+    CharacterList charactersInQueue;
+    std::vector<Output> dataList;
+    std::map<uint64_t, Output> outputMap;
+    std::unordered_map<uint64_t, std::string> hangingNames_;  // holder object id -> hanging name
     std::set<uint64_t> merged_;  // component ids of the characters whose merge has started
 };
 

@@ -91,6 +91,43 @@ CharacterViewForBlocks* GameLogic::GetCharacterViewForBlocks(CharacterColorView&
     return view;
 }
 
+// ---- the landing: conversion, journal, queue ----------------------------------------------------------
+
+CharacterViewForBlocks* GameLogic::Land(CharacterColorView& hanging) {
+    const std::string name = hanging.Object().Name();
+    CharacterViewForBlocks* character = GetCharacterViewForBlocks(hanging);
+    if (!character) return nullptr;
+    hangingNames_[character->Object().Id()] = name;
+    TakeIn(*character);
+    return character;
+}
+
+void GameLogic::TakeIn(CharacterViewForBlocks& character) {
+    const Output output = ProcessForData(character);
+    AddOutput(character, output);
+#ifdef DANGLE_DEBUG_BUILD
+    Log::Info("::: " + output.ToJson().dump(4));
+#endif
+    charactersInQueue.emplace_back(&character);
+    if (charactersInQueue.size() == 1) {
+        AddObjToMergeArea(*charactersInQueue[0]);
+    } else {
+        MoveCharacterRandomPos(character);
+        character.slowFall = false;
+    }
+}
+
+bool GameLogic::HoldsWaitingCharacters() const {
+    for (const auto& h : charactersInQueue)
+        if (h) return true;
+    return false;
+}
+
+std::string GameLogic::HangingName(const CharacterViewForBlocks& character) const {
+    auto it = hangingNames_.find(character.Object().Id());
+    return it == hangingNames_.end() ? character.Object().Name() : it->second;
+}
+
 // ---- D. placement ----------------------------------------------------------------------------------
 
 void GameLogic::AddObjToMergeArea(CharacterViewForBlocks& c) {

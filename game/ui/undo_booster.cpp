@@ -87,10 +87,8 @@ bool UndoBooster::IsBusy(const LevelView& level) const {
         if (body && body->simulated && !level.IsConnectedWithFixedPoint(body)) return true;
     }
     // Walking: characters caught and not yet placed in the row.
-    if (const GameLogic* logic = level.GetGameLogic())
-        for (const auto& h : logic->charactersInQueue)
-            if (h) return true;
-    return false;
+    const GameLogic* logic = level.GetGameLogic();
+    return logic && logic->HoldsWaitingCharacters();
 }
 
 bool UndoBooster::HasTutorial(const LevelView& level) const {

@@ -232,13 +232,13 @@ TEST_F(LevelPlay, TheLastMoveFillingTheSlotsLosesByFullSlotsOnly) {
 TEST_F(LevelPlay, CharactersCaughtTogetherWaitAtScatterPointsAndAreServedInOrder) {
     StartFixtureWithManager(R"("totalMoves": 5)", Bunch({"Red", "Blue", "Green"}));
     ASSERT_TRUE(Cut("Rope"));
-    ASSERT_TRUE(driver.RunUntil([&] { return level->gameLogic->dataList.size() == 3; }, 5.0f));
+    ASSERT_TRUE(driver.RunUntil([&] { return level->gameLogic->Journal().size() == 3; }, 5.0f));
     EXPECT_EQ(feedback.Count("clip5"), 3) << "one catch sound each";
     ASSERT_TRUE(driver.RunUntil([&] { return level->gameLogic->charactersOnBlock.size() == 3; }, 5.0f));
     std::vector<int> order;
-    for (const auto& out : level->gameLogic->dataList) order.push_back(out.index);
+    for (const auto& out : level->gameLogic->Journal()) order.push_back(out.index);
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
-    EXPECT_TRUE(level->gameLogic->charactersInQueue.empty());
+    EXPECT_TRUE(level->gameLogic->CharactersInQueue().empty());
 }
 
 TEST_F(LevelPlay, TheFallTriggerTakesOnlyCharactersTaggedBall) {
@@ -251,14 +251,37 @@ TEST_F(LevelPlay, TheFallTriggerTakesOnlyCharactersTaggedBall) {
     SceneObject* ball = scene.CreateObject("Ball without a character");
     ball->SetTag("Ball");
     trigger->OnTriggerEnter2D(*ball->Add<Collider2D>());
-    EXPECT_TRUE(level->gameLogic->charactersInQueue.empty());
+    EXPECT_TRUE(level->gameLogic->CharactersInQueue().empty());
     EXPECT_EQ(feedback.Count("clip5"), 0);
     // The red character itself is taken once, even if told twice in one frame.
     auto* red = Find("Red")->Get<Collider2D>();
     trigger->OnTriggerEnter2D(*red);
     trigger->OnTriggerEnter2D(*red);
-    EXPECT_EQ(level->gameLogic->dataList.size(), 1u);
+    EXPECT_EQ(level->gameLogic->Journal().size(), 1u);
     EXPECT_EQ(feedback.Count("clip5"), 1);
+}
+
+// Two levels in one scene: each fall trigger lands what it catches in the merge area of the level
+// it stands in (the level placed last is the current one); a trigger in no level takes nothing.
+TEST_F(LevelPlay, AFallTriggerLandsItsCatchInTheLevelItStandsIn) {
+    const std::string nodes = Nodes({Anchor("Anchor", 0, 8), Character("Red", "Red", 0, 4), RopeNode("Rope", 4, 5)});
+    LevelView* first = PlaceFixture("", nodes);
+    LevelView* second = PlaceFixture("", nodes);
+    ASSERT_TRUE(first && second && first != second);
+    ASSERT_TRUE(first->gameLogic && second->gameLogic);
+    auto* trigger = first->Object().FindChild("Triggers/Fall Trigger")->Get<FinalTriggerForFallObjects>();
+    ASSERT_NE(trigger, nullptr);
+    trigger->OnTriggerEnter2D(*first->Object().FindChild("Red")->Get<Collider2D>());
+    EXPECT_EQ(first->gameLogic->Journal().size(), 1u);
+    EXPECT_EQ(second->gameLogic->Journal().size(), 0u);
+
+    SceneObject* loose = scene.CreateObject("Loose Trigger");
+    loose->Add<Collider2D>()->isTrigger = true;
+    auto* looseTrigger = loose->Add<FinalTriggerForFallObjects>();
+    looseTrigger->OnTriggerEnter2D(*second->Object().FindChild("Red")->Get<Collider2D>());
+    EXPECT_EQ(first->gameLogic->Journal().size(), 1u);
+    EXPECT_EQ(second->gameLogic->Journal().size(), 0u);
+    EXPECT_FALSE(second->Object().FindChild("Red")->IsDestroyQueued()) << "still hanging";
 }
 
 TEST_F(LevelPlay, TheDestroyTriggerRemovesWhateverEntersIt) {
@@ -278,7 +301,7 @@ TEST_F(LevelPlay, ACharacterCaughtAfterTheGameIsOverIsStillHandedToTheMergeArea)
     }
     ASSERT_TRUE(driver.RunUntil([&] { return level->gameLogic->isGameOver; }, 10.0f));
     level->OnObjectDrop(Find("Purple 5"));
-    EXPECT_EQ(level->gameLogic->dataList.size(), 6u);
+    EXPECT_EQ(level->gameLogic->Journal().size(), 6u);
     EXPECT_TRUE(log.Contains("Already Game Over"));
 }
 

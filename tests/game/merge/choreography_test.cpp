@@ -27,7 +27,7 @@ TEST_F(MergeChoreography, FirstCharacterWalksHalfASecondIntoSlotZero) {
     LandAt(1.0, c);
     RunUntil(1.0);
     EXPECT_EQ(sounds.Ids(), std::vector<int>{16});
-    EXPECT_TRUE(logic().charactersInQueue.empty()) << "no merge and no loss: it leaves the queue at once";
+    EXPECT_TRUE(logic().CharactersInQueue().empty()) << "no merge and no loss: it leaves the queue at once";
     EXPECT_EQ(slots[0]->temp, slots[0]->blockPressed);
     EXPECT_EQ(slots[1]->temp, slots[1]->blockNotPressed);
     EXPECT_EQ(StateOf(c), "Run");
@@ -46,7 +46,10 @@ TEST_F(MergeChoreography, FirstCharacterWalksHalfASecondIntoSlotZero) {
     const std::vector<std::string> expected = {"## AddObjToMergeArea : 0", "Process Character : Character R0",
                                                "hasMovedOthers : False", "No merge continue Instant",
                                                "AfterObjectAdd", "No merge continue"};
-    EXPECT_EQ(logs.Texts(), expected);
+    std::vector<std::string> placement;  // without the journal's record, which debug builds log at the landing
+    for (const std::string& line : logs.Texts())
+        if (line.rfind("::: ", 0) != 0) placement.push_back(line);
+    EXPECT_EQ(placement, expected);
 }
 
 // The walk into the slot uses the platform's default ease, out-quad: three quarters of the way at
@@ -108,6 +111,33 @@ TEST_F(MergeChoreography, NeighbourShiftsAQuarterSecondOutBackThenEffectEight) {
     EXPECT_TRUE(level->merged.empty());
 }
 
+// The landing journals each character (its record by its id, numbered in landing order) and queues
+// it; the queue holds waiting characters while one of its entries still exists.
+TEST_F(MergeChoreography, TheLandingJournalsAndQueuesAndTheQueueHoldsWhatExists) {
+    AddScatterPoints({{6.0f, 1.0f, -8.87f}});
+    Settle("RR");
+    EXPECT_FALSE(logic().HoldsWaitingCharacters()) << "both placed, nobody waits";
+    const double t = Now() + FRAME;
+    CharacterViewForBlocks* c = MakeCharacter('R');
+    CharacterViewForBlocks* g = MakeCharacter('G', {5.0f, 1.0f, -8.87f});
+    LandAt(t, c);
+    LandAt(t, g);
+    RunUntil(t + FRAME);
+    ASSERT_EQ(logic().Journal().size(), 4u);
+    EXPECT_EQ(logic().Outputs().at(c->Id()).counter, 3);
+    EXPECT_TRUE(logic().Outputs().at(c->Id()).isMatchingColors);
+    EXPECT_EQ(logic().Outputs().at(g->Id()).counter, 4);
+    EXPECT_EQ(logic().Outputs().size(), 4u);
+    ASSERT_EQ(logic().CharactersInQueue().size(), 2u) << "c merges on arrival: it stays first, g waits";
+    EXPECT_TRUE(logic().HoldsWaitingCharacters());
+
+    scene.DestroyNow(&g->Object());
+    EXPECT_TRUE(logic().HoldsWaitingCharacters()) << "c is still being placed";
+    scene.DestroyNow(&c->Object());
+    EXPECT_EQ(logic().CharactersInQueue().size(), 2u) << "the entries stay until the queue is served";
+    EXPECT_FALSE(logic().HoldsWaitingCharacters()) << "entries whose character is gone hold nothing";
+}
+
 TEST_F(MergeChoreography, MergeLiftsDestroysClosesTheGapAndServesTheNextAfter035) {
     AddScatterPoints({{6.0f, 1.0f, -8.87f}});
     Settle("RRB");
@@ -122,7 +152,7 @@ TEST_F(MergeChoreography, MergeLiftsDestroysClosesTheGapAndServesTheNextAfter035
     LandAt(t, c);
     LandAt(t + 0.1, g);
     RunUntil(t + 0.1);
-    EXPECT_EQ(logic().charactersInQueue.size(), 2u) << "c merges on arrival: it stays first";
+    EXPECT_EQ(logic().CharactersInQueue().size(), 2u) << "c merges on arrival: it stays first";
     EXPECT_EQ(StateOf(g), "Run") << "the second one wanders";
 
     RunUntil(t + 0.5);
@@ -140,7 +170,7 @@ TEST_F(MergeChoreography, MergeLiftsDestroysClosesTheGapAndServesTheNextAfter035
     ExpectAt(b->GetTransform().Position(), SlotPosition(0), "gap closed in 0.25 s");
     EXPECT_NEAR(c->GetTransform().Position().y, 2.0f, 1e-4) << "lifted to height 2 in 0.2 s";
     RunUntil(t + 0.8);
-    EXPECT_FALSE(logic().charactersInQueue.empty() && logs.Contains("Process Character : Character G4"));
+    EXPECT_FALSE(logic().CharactersInQueue().empty() && logs.Contains("Process Character : Character G4"));
     RunUntil(t + 0.85);
     EXPECT_TRUE(logs.Contains("Process Character : Character G4")) << "served 0.35 s after the arrival";
     EXPECT_EQ(RowInitials(), "BG");
@@ -197,7 +227,7 @@ TEST_F(MergeChoreography, FullRowIsLostWhenTheLastOneArrives) {
     EXPECT_NEAR(level->gameOvers[0], t + 0.5, TOLERANCE);
     EXPECT_TRUE(logs.Contains("Game Over"));
     ExpectTimes(sounds.TimesOf(17), {t + 0.5}, "death sweep effect");
-    EXPECT_EQ(logic().charactersInQueue.size(), 1u) << "the loser left the queue, the late one is still in it";
+    EXPECT_EQ(logic().CharactersInQueue().size(), 1u) << "the loser left the queue, the late one is still in it";
 
     RunUntil(t + 0.5 + 1.0 + FRAME);
     for (const auto& h : logic().charactersOnBlock) EXPECT_EQ(StateOf(h.Get()), "Death") << h->Object().Name();
@@ -224,7 +254,7 @@ TEST_F(MergeChoreography, RowThatIsNoLongerFullOnTheArrivalIsNotALoss) {
     EXPECT_FALSE(logic().isGameOver);
     EXPECT_TRUE(level->gameOvers.empty());
     EXPECT_EQ(RowInitials(), "RRBBGG");
-    EXPECT_TRUE(logic().charactersInQueue.empty()) << "the next one can be served";
+    EXPECT_TRUE(logic().CharactersInQueue().empty()) << "the next one can be served";
     LandAt(Now() + FRAME, MakeCharacter('P'));
     RunUntil(Now() + 0.7);
     EXPECT_EQ(RowInitials(), "RRBBGGP");
@@ -244,7 +274,7 @@ TEST_F(MergeChoreography, HiddenCharacterThatFillsTheRowHoldsTheQueueUntilItsCol
     LandAt(t + 0.1, late);
     RunUntil(t);
     EXPECT_TRUE(logs.Contains("PreGameOver"));
-    EXPECT_EQ(logic().charactersInQueue.size(), 1u) << "it stays first in the queue";
+    EXPECT_EQ(logic().CharactersInQueue().size(), 1u) << "it stays first in the queue";
     RunUntil(t + 0.95);
     EXPECT_EQ(logs.Count("Process Character : Character P7"), 0) << "the late one waits during the reveal";
     EXPECT_FALSE(logic().isGameOver);
@@ -327,7 +357,7 @@ TEST_F(MergeChoreography, WaitingCharacterWithoutScatterPointsWaitsWhereItLanded
     RunUntil(t + 1.0);
     EXPECT_EQ(RowInitials(), "B");
     ExpectAt(waiting->GetTransform().Position(), SlotPosition(0), "walked into slot 0");
-    EXPECT_TRUE(logic().charactersInQueue.empty());
+    EXPECT_TRUE(logic().CharactersInQueue().empty());
 }
 
 }  // namespace

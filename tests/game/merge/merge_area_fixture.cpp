@@ -91,16 +91,7 @@ CharacterViewForBlocks* MergeArea::MakeCharacter(char initial, glm::vec3 positio
 }
 
 void MergeArea::Land(CharacterViewForBlocks* c) {
-    GameLogic& g = logic();
-    const GameLogic::Output o = g.ProcessForData(*c);
-    g.AddOutput(*c, o);
-    g.charactersInQueue.push_back(c);
-    if (g.charactersInQueue.size() == 1) {
-        g.AddObjToMergeArea(*g.charactersInQueue.front());
-    } else {
-        g.MoveCharacterRandomPos(*c);
-        c->slowFall = false;
-    }
+    logic().TakeIn(*c);
 }
 
 void MergeArea::At(double t, std::function<void()> fn) { stage->actions.push_back({t, std::move(fn)}); }

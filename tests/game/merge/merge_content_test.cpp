@@ -161,22 +161,20 @@ TEST_F(MergeContent, ThreeCharactersFromTheTemplatesMerge) {
         ASSERT_TRUE(view->animator) << "dressed";
         EXPECT_EQ(view->myBody.Get(), body->Get<Body2D>());
         EXPECT_TRUE(body->CompareTag("Ball"));
-        CharacterViewForBlocks* c = GameLogic::GetCharacterViewForBlocks(*view);
+        body->SetName("Red " + std::to_string(i));
+        CharacterViewForBlocks* c = level->logic->Land(*view);
         ASSERT_NE(c, nullptr);
         EXPECT_FALSE(c->Object().Get<Collider2D>()->Enabled());
-        GameLogic& g = *level->logic;
-        g.AddOutput(*c, g.ProcessForData(*c));
-        g.charactersInQueue.push_back(c);
-        if (g.charactersInQueue.size() == 1) g.AddObjToMergeArea(*c);
-        else g.MoveCharacterRandomPos(*c);
+        EXPECT_NE(c->Object().Name(), "Red " + std::to_string(i)) << "the landed character is the model holder";
+        EXPECT_EQ(level->logic->HangingName(*c), "Red " + std::to_string(i));
         landed.push_back(c);
     }
     const bool merged = driver.RunUntil([&] { return level->merged.size() == 3; }, 5.0f);
     EXPECT_TRUE(merged);
     driver.RunFor(1.0f);
     EXPECT_TRUE(level->logic->charactersOnBlock.empty());
-    EXPECT_TRUE(level->logic->charactersInQueue.empty());
-    EXPECT_EQ(level->logic->dataList.back().counter, 3);
+    EXPECT_TRUE(level->logic->CharactersInQueue().empty());
+    EXPECT_EQ(level->logic->Journal().back().counter, 3);
 }
 
 }  // namespace

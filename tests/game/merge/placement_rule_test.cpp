@@ -179,8 +179,8 @@ TEST(Journal, CountsLandingsAndPredictsFromItsOwnRow) {
     EXPECT_EQ(o1.counter, 1);
     EXPECT_EQ(o2.counter, 2);
     EXPECT_EQ(o3.counter, 3);
-    ASSERT_EQ(f.logic.dataList.size(), 3u);
-    EXPECT_EQ(f.logic.dataList[2].counter, 3);
+    ASSERT_EQ(f.logic.Journal().size(), 3u);
+    EXPECT_EQ(f.logic.Journal()[2].counter, 3);
     EXPECT_EQ(o2.index, 1);
     EXPECT_TRUE(o3.isMatchingColors);
     EXPECT_EQ(Initials(o3.mergedItems), "RRR");
@@ -189,15 +189,16 @@ TEST(Journal, CountsLandingsAndPredictsFromItsOwnRow) {
 
     EXPECT_TRUE(f.logic.AddOutput(*r1, o1));
     EXPECT_FALSE(f.logic.AddOutput(*r1, o2)) << "a character is journalled once";
-    EXPECT_EQ(f.logic.outputMap.at(r1->Id()).counter, 1);
+    EXPECT_EQ(f.logic.Outputs().at(r1->Id()).counter, 1);
 }
 
 TEST(Journal, TextFormIsTheRecordAsJsonWithObjectIds) {
     RuleFixture f(7);
     const auto row = f.Row("RRB");
     CharacterViewForBlocks* c = f.Make('R');
-    f.logic.dataList.push_back({});
-    f.logic.dataList.back().finalList = row;
+    // The journal's row is R R B after journalling the three (no merge among them).
+    for (const auto& h : row) f.logic.ProcessForData(*h);
+    ASSERT_EQ(f.logic.Journal().size(), 3u);
     const GameLogic::Output o = f.logic.ProcessForData(*c);
 
     const auto id = [](const Handle<CharacterViewForBlocks>& h) { return h->Object().Id(); };
@@ -210,7 +211,7 @@ TEST(Journal, TextFormIsTheRecordAsJsonWithObjectIds) {
     for (const auto& [k, v] : ordered.items()) order.push_back(k);
     EXPECT_EQ(order, keys) << "fields in declaration order";
     EXPECT_EQ(j["index"], 2);
-    EXPECT_EQ(j["counter"], 2);
+    EXPECT_EQ(j["counter"], 4);
     EXPECT_EQ(j["hasMovedOthers"], true);
     EXPECT_EQ(j["isMatchingColors"], true);
     EXPECT_EQ(j["addedItem"], c->Object().Id());

@@ -31,7 +31,7 @@ TEST_F(HiddenReveal, HiddenRedOnRedRedIsRevealedInItsSlotThenMerges) {
     LandAt(t, h);
     RunUntil(t);
     EXPECT_EQ(RowInitials(), "RRr") << "appended, no merge test";
-    EXPECT_TRUE(logic().charactersInQueue.empty());
+    EXPECT_TRUE(logic().CharactersInQueue().empty());
 
     RunUntil(t + 0.5);
     EXPECT_TRUE(logs.Contains("Black object detected"));
@@ -180,7 +180,7 @@ TEST_F(HiddenReveal, QueueEntryInTheRowIsNotPlacedASecondTime) {
     for (const auto& m : level->merged) mergedIds.insert(m.objectId);
     EXPECT_EQ(mergedIds.size(), 3u);
     EXPECT_EQ(logs.Count("Merge skipped, its characters have merged already"), 1);
-    EXPECT_TRUE(logic().charactersInQueue.empty());
+    EXPECT_TRUE(logic().CharactersInQueue().empty());
     ExpectNear(q->GetTransform().Position(), SlotPosition(1), "q stands in slot 1");
     EXPECT_EQ(slots[1]->temp, slots[1]->blockPressed);
     EXPECT_EQ(slots[2]->temp, slots[2]->blockNotPressed);
@@ -228,7 +228,7 @@ TEST_F(HiddenReveal, QueuedCharacterMergedByAnotherArrivalLeavesTheQueue) {
     LandAt(t + 1.1, x);  // decides to merge the four reds; would arrive at t + 1.6
     RunUntil(t + 1.5);
     ASSERT_EQ(level->merged.size(), 4u) << "h's arrival merges R R h and the walking x";
-    EXPECT_TRUE(logic().charactersInQueue.empty());
+    EXPECT_TRUE(logic().CharactersInQueue().empty());
     LandAt(t + 2.0, y);
     RunUntil(t + 3.0);
     EXPECT_EQ(logs.Count("Process Character : Character B4"), 1) << "served";

@@ -89,6 +89,11 @@ std::optional<LevelModel> LevelModel::FromLevel(const LevelView& level, std::str
     }
     m.totalMoves = level.remainingMoves;
     m.slots = static_cast<int>(level.gameLogic->blocks.size());
+    if (m.nodeCount > MAX_NODES) {
+        problem = std::to_string(m.nodeCount) + " bodies in the connectivity graph; the solver indexes at most " +
+                  std::to_string(MAX_NODES);
+        return std::nullopt;
+    }
     if (m.edges.size() > static_cast<size_t>(MAX_EDGES)) {
         problem = std::to_string(m.edges.size()) + " ropes and chains; the solver indexes at most " + std::to_string(MAX_EDGES);
         return std::nullopt;

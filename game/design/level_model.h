@@ -8,8 +8,8 @@
 // it, and the search copies nothing but bit sets.
 //
 // Read(...) refuses (nullopt with a one-line problem) a level that does not load, does not set
-// itself up, or has more ropes and chains than the search can index (MAX_EDGES) or more characters
-// than MAX_CHARACTERS.
+// itself up, or has more bodies than the search can index (MAX_NODES: anchors, characters and
+// knots), more ropes and chains (MAX_EDGES) or more characters than MAX_CHARACTERS.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -24,6 +24,7 @@ namespace dangle {
 class LevelView;
 
 struct LevelModel {
+    static constexpr int MAX_NODES = 64;
     static constexpr int MAX_EDGES = 64;
     static constexpr int MAX_CHARACTERS = 64;
 

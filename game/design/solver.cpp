@@ -76,7 +76,7 @@ public:
 
     SolveResult Run() {
         SolveResult r;
-        if (m_.nodeCount > 64) {
+        if (m_.nodeCount > LevelModel::MAX_NODES) {  // refused when the model is read
             aborted_ = true;
             r.complete = false;
             return r;

@@ -19,13 +19,13 @@ struct SolveContent {
         root = (dir.path / "content").string();
         dir.Write("content/levels/two_and_one.json", Level({"Red", "Red", "Blue"}));
     }
-    static std::string Level(const std::vector<std::string>& colours) {
+    static std::string Level(const std::vector<std::string>& colours, double spacing = 3.0) {
         json children = json::array({{{"template", "templates/slots_7.json"}},
                                      {{"template", "templates/random_points.json"}},
                                      {{"template", "templates/triggers.json"}},
                                      {{"template", "templates/rope_template.json"}}});
         for (size_t i = 0; i < colours.size(); ++i) {
-            const double x = -3.0 + 3.0 * static_cast<double>(i);
+            const double x = -spacing + spacing * static_cast<double>(i);
             children.push_back({{"template", "templates/anchor.json"}, {"name", "Anchor " + std::to_string(i)}, {"position", {x, 6.5, 0}}});
             children.push_back({{"template", "templates/level_character.json"},
                                 {"name", colours[i] + " " + std::to_string(i)},
@@ -90,6 +90,16 @@ struct Bad {
     std::string err;
 };
 class SolveBadInput : public ::testing::TestWithParam<Bad> {};
+
+// More bodies than the search indexes: refused as such, not searched and called undecided.
+TEST(DangleSolve, ALevelOfMoreBodiesThanTheSearchIndexesIsRefused) {
+    SolveContent c;
+    c.dir.Write("content/levels/crowd.json", SolveContent::Level(std::vector<std::string>(33, "Red"), 0.25));
+    const Ran r = Solve({"levels/crowd.json", "--content", c.root});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "dangle-solve: levels/crowd.json: /: 66 bodies in the connectivity graph; the solver indexes at most 64\n");
+}
 
 TEST_P(SolveBadInput, ExitsTwoWithOneLine) {
     const Ran r = Solve(GetParam().args);

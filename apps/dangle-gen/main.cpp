@@ -106,8 +106,18 @@ int main(int argc, char** argv) {
         char number[16];
         std::snprintf(number, sizeof number, "%03d", k + 1);
         const std::string stem = std::string(number) + "_" + g->slug;
-        std::ofstream(fs::path(out) / (stem + ".json")) << g->level.dump(2) << "\n";
-        std::ofstream(fs::path(out) / "solutions" / (stem + ".json")) << g->solution.dump(2) << "\n";
+        // A file that cannot be written (a full disk, a folder in its place) stops the run with
+        // one line: it is never counted as written.
+        for (const auto& [path, text] : {std::pair{fs::path(out) / (stem + ".json"), g->level.dump(2)},
+                                         std::pair{fs::path(out) / "solutions" / (stem + ".json"), g->solution.dump(2)}}) {
+            std::ofstream f(path);
+            f << text << "\n";
+            f.close();
+            if (!f) {
+                std::cerr << "dangle-gen: " << path.string() << ": cannot be written\n";
+                return 2;
+            }
+        }
         char d[32];
         std::snprintf(d, sizeof d, "%.2f", g->report.Difficulty());
         std::cout << stem << ".json: " << g->name << ", difficulty " << d << ", " << g->report.search.spareMoves

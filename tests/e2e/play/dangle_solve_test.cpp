@@ -130,6 +130,25 @@ TEST_P(GenBadInput, ExitsTwoWithOneLine) {
     EXPECT_EQ(r.err, "dangle-gen: " + GetParam().err + "\n");
 }
 
+// A file that cannot be written is said and stops the run; the run is not reported as written.
+TEST(DangleGen, AFileThatCannotBeWrittenStopsTheRunWithOneLine) {
+    TempDir first("gen_first"), second("gen_second");
+    const std::vector<std::string> args = {"--seed", "3", "--count", "1", "--mechanics", "plain", "--out"};
+    std::vector<std::string> a = args;
+    a.push_back(first.path.string());
+    ASSERT_EQ(Generate(a).status, 0);
+    std::string name;
+    for (const auto& e : std::filesystem::directory_iterator(first.path / "solutions")) name = e.path().filename().string();
+    ASSERT_FALSE(name.empty());
+    std::filesystem::create_directories(second.path / "solutions" / name);  // a folder where the solution goes
+    a = args;
+    a.push_back(second.path.string());
+    const Ran r = Generate(a);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "dangle-gen: " + (second.path / "solutions" / name).string() + ": cannot be written\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, GenBadInput,
     ::testing::Values(

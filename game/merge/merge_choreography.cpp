@@ -153,6 +153,12 @@ void GameLogic::AddObjToMergeArea(CharacterViewForBlocks& c) {
         Log::Error("Invalid Game Data");
         return;
     }
+    // A level without merge slots (dangle-check names it) has nowhere to walk to: the placement
+    // is abandoned like an invalid row, and the character stays where it landed.
+    if (blocks.empty()) {
+        Log::Error("No merge slots: " + c.Object().Name() + " is not placed");
+        return;
+    }
     TweenManager& tweens = TweensOf(c);
     tweens.Kill(c.Object(), false);
     Log::Info("Process Character : " + c.Object().Name());

@@ -36,6 +36,26 @@ TEST_P(RegressionInput, IsNamedByTheCheckerAndRefusedByThePlayer) {
     EXPECT_EQ(play.out, "");
 }
 
+// A level without merge slots loads (the checker names it); played, its landings are not placed
+// and the run goes on to its end instead of stopping at the first landing.
+TEST(RegressionInputPlayed, ALevelWithoutSlotsIsNamedByTheCheckerAndPlaysToItsEnd) {
+    TempDir dir("regression");
+    const std::filesystem::path root = dir.path / "content";
+    std::filesystem::copy(CONTENT, root, std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(std::filesystem::path(DANGLE_SOURCE_DIR) / "fuzz/regressions/level_without_slots.json",
+                               root / "levels/fuzz.json");
+    const Ran check = Check({"levels/fuzz.json", "--content", root.string()});
+    EXPECT_EQ(check.status, 1) << check.err;
+    EXPECT_EQ(check.out, "levels/fuzz.json: Level 001: fewer than two merge slots\n");
+
+    const Ran play = Play({"levels/fuzz.json", "--content", root.string(), "--script", Solution("001_first_cut.json"),
+                           "--max-seconds", "8", "--json"});
+    ASSERT_EQ(play.status, 0) << play.err;
+    EXPECT_EQ(play.err, "");
+    EXPECT_EQ(play.Json()["result"], "undecided");
+    EXPECT_EQ(play.Json()["movesUsed"], 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Fuzz, RegressionInput,
     ::testing::Values(

@@ -301,6 +301,28 @@ TEST_F(MergeChoreography, ServeAfterGameOverWandersOnceAndDies) {
     ExpectAt(c->GetTransform().Position(), {6.0f, 1.0f, -8.87f}, "where its walk ended");
 }
 
+// A walk into the slot that ends after the loss was declared ends in the death animation.
+TEST_F(MergeChoreography, AWalkThatArrivesAfterTheLossEndsInDeath) {
+    CharacterViewForBlocks* c = MakeCharacter('R', {2.0f, 1.0f, -8.87f});
+    LandAt(1.0, c);
+    At(1.2, [&] { logic().isGameOver = true; });
+    RunUntil(1.5);
+    EXPECT_TRUE(logs.Contains("Already Game Over"));
+    EXPECT_EQ(StateOf(c), "Death");
+}
+
+// A level without merge slots: a landing is not placed (there is no slot to walk to), and nothing
+// throws; the row stays empty.
+TEST_F(MergeChoreography, WithoutSlotsALandingIsNotPlaced) {
+    logic().blocks.clear();
+    CharacterViewForBlocks* c = MakeCharacter('R', {2.0f, 1.0f, -8.87f});
+    LandAt(1.0, c);
+    RunUntil(2.0);
+    EXPECT_TRUE(logic().charactersOnBlock.empty());
+    EXPECT_EQ(logs.ErrorTexts(), std::vector<std::string>{"No merge slots: Character R0 is not placed"});
+    ExpectAt(c->GetTransform().Position(), {2.0f, 1.0f, -8.87f}, "where it landed");
+}
+
 TEST_F(MergeChoreography, SevenEntriesWithAMergeAreNotALoss) {
     Settle("RBBGGY");
     const double t = Now() + FRAME;

@@ -132,9 +132,12 @@ public:
         return true;
     }
 
-    void Run() {
+    // The actions that are due, then one frame; false, with no frame stepped, once the ending has
+    // played out or the time is up (and from then on).
+    bool Advance() {
+        if (done_) return false;
         Scene& scene = session_.GetScene();
-        while (true) {
+        {
             // Script times are the player's: the game time of undo replays does not count.
             const double now = PlayTime();
             while (next_ < script_.actions.size() && script_.actions[next_].at <= now + EPS) {
@@ -176,10 +179,11 @@ public:
                     Plan(a, scene.Clock().time);
                 }
             LevelView* level = session_.Level();
-            if (level && level->EndingPlayedOut()) break;
-            if (PlayTime() + EPS >= options_.maxSeconds) break;
+            if (level && level->EndingPlayedOut()) return !(done_ = true);
+            if (PlayTime() + EPS >= options_.maxSeconds) return !(done_ = true);
             Step();
         }
+        return true;
     }
 
     double PlayTime() const { return session_.GetScene().Clock().time - session_.Undo().ReplayedSeconds(); }
@@ -257,6 +261,7 @@ private:
     const PlayOptions& options_;
     ScriptedPointerSource& pointer_;
     size_t next_ = 0;
+    bool done_ = false;
     double lastUp_ = -1.0;
     nlohmann::ordered_json trace_ = nlohmann::ordered_json::array();
     nlohmann::ordered_json paced_ = nlohmann::ordered_json::array();
@@ -265,44 +270,71 @@ private:
 
 }  // namespace
 
-std::optional<PlayOutcome> RunPlay(const PlayOptions& o, std::string& problem) {
-    // The script first: a malformed one stops the run before anything is stored.
+struct PlayRun::State {
+    PlayOptions o;
     PlayScript script;
-    std::string scriptFile = o.script.value_or("");
+    std::string scriptFile;
+    std::string file;
+    std::unique_ptr<GameContent> content;
+    std::unique_ptr<TempDir> temp;
+    std::unique_ptr<GameSession> session;
+    std::vector<std::string> storeFailures;  // writes that failed during the run, said at its end
+    std::unique_ptr<Runner> runner;
+};
+
+PlayRun::PlayRun() : state_(std::make_unique<State>()) {}
+PlayRun::~PlayRun() {
+    if (!state_) return;
+    // The runner goes before the session it steps, the session before its content and data.
+    state_->runner.reset();
+    state_->session.reset();
+}
+
+GameSession& PlayRun::Session() { return *state_->session; }
+bool PlayRun::Advance() { return state_->runner->Advance(); }
+
+std::unique_ptr<PlayRun> PlayRun::Start(const PlayOptions& options, std::string& problem) {
+    std::unique_ptr<PlayRun> run(new PlayRun());
+    State& st = *run->state_;
+    st.o = options;
+    const PlayOptions& o = st.o;
+    // The script first: a malformed one stops the run before anything is stored.
+    st.scriptFile = o.script.value_or("");
     if (o.script) {
         auto loaded = PlayScript::Load(*o.script, problem);
-        if (!loaded) return std::nullopt;
-        script = std::move(*loaded);
+        if (!loaded) return nullptr;
+        st.script = std::move(*loaded);
     }
     if (!(o.maxSeconds > 0.0) || !(o.maxSeconds <= PlayOptions::MAX_SECONDS)) {
         problem = "--max-seconds: expected a number of seconds above 0 and at most " +
                   std::to_string(static_cast<int>(PlayOptions::MAX_SECONDS));
-        return std::nullopt;
+        return nullptr;
     }
 
-    GameContent content(o.contentRoot);
+    st.content = std::make_unique<GameContent>(o.contentRoot);
+    GameContent& content = *st.content;
     std::string indexProblem;
     const LevelIndex* index = content.Index(indexProblem);
     GameSession::Options so;
     so.seed = o.seed;
-    std::string file;
+    std::string& file = st.file;
     if (AllDigits(o.level)) {
         if (!index) {
             problem = indexProblem;
-            return std::nullopt;
+            return nullptr;
         }
         const long i = std::stol(o.level);
         if (i >= static_cast<long>(index->levels.size())) {
             problem = o.level + ": no such level: " + LevelIndex::PATH + " lists " + std::to_string(index->levels.size()) +
                       " levels (0 to " + std::to_string(static_cast<long>(index->levels.size()) - 1) + ")";
-            return std::nullopt;
+            return nullptr;
         }
         so.levels = index->levels;
         so.startIndex = static_cast<int>(i);
         file = index->levels[static_cast<size_t>(i)];
     } else {
         auto path = LevelIndex::ResolveFile(o.level, o.contentRoot, problem);
-        if (!path) return std::nullopt;
+        if (!path) return nullptr;
         file = *path;
         if (index) so.levels = index->levels;
         auto at = std::find(so.levels.begin(), so.levels.end(), file);
@@ -313,36 +345,41 @@ std::optional<PlayOutcome> RunPlay(const PlayOptions& o, std::string& problem) {
         so.startIndex = static_cast<int>(at - so.levels.begin());
     }
 
-    TempDir temp;
-    so.dataDir = o.dataDir ? fs::path(*o.dataDir) : temp.Path();
+    st.temp = std::make_unique<TempDir>();
+    so.dataDir = o.dataDir ? fs::path(*o.dataDir) : st.temp->Path();
     if (so.dataDir.empty()) {
         problem = "no temporary data directory could be made; give --data-dir";
-        return std::nullopt;
+        return nullptr;
     }
     if (o.dataDir) {
         std::string why;
         if (!WritableDirectory(so.dataDir, why)) {
             problem = "--data-dir " + *o.dataDir + ": cannot be written (" + why + ")";
-            return std::nullopt;
+            return nullptr;
         }
     }
 
-    Runner* runner = nullptr;
+    // The trace of this run's own scene: another run beside it traces into its own.
     if (o.trace)
-        so.trace = [&runner](const std::string& kind, const nlohmann::ordered_json& data) {
-            if (runner) runner->TraceEvent(kind, data);
+        so.trace = [&st](const std::string& kind, const nlohmann::ordered_json& data) {
+            if (st.runner) st.runner->TraceEvent(kind, data);
         };
 
-    std::unique_ptr<GameSession> session = GameSession::Create(content, so, problem);
-    if (!session) return std::nullopt;
-    std::vector<std::string> storeFailures;  // writes that failed during the run, said at its end
-    if (auto* sqlite = dynamic_cast<SqliteStore*>(&session->Store()))
-        sqlite->SetFailureListener([&storeFailures](const std::string& line) { storeFailures.push_back(line); });
-    Runner run(*session, script, o);
-    runner = &run;
-    if (!run.Start(scriptFile, file, problem)) return std::nullopt;
-    run.Run();
+    st.session = GameSession::Create(content, so, problem);
+    if (!st.session) return nullptr;
+    if (auto* sqlite = dynamic_cast<SqliteStore*>(&st.session->Store()))
+        sqlite->SetFailureListener([&st](const std::string& line) { st.storeFailures.push_back(line); });
+    st.runner = std::make_unique<Runner>(*st.session, st.script, o);
+    if (!st.runner->Start(st.scriptFile, file, problem)) return nullptr;
+    return run;
+}
 
+PlayOutcome PlayRun::Finish() {
+    State& st = *state_;
+    const PlayOptions& o = st.o;
+    GameSession* session = st.session.get();
+    Runner& run = *st.runner;
+    const std::string& file = st.file;
     LevelView* level = session->Level();
     PlayOutcome out;
     auto& j = out.json;
@@ -363,7 +400,7 @@ std::optional<PlayOutcome> RunPlay(const PlayOptions& o, std::string& problem) {
     auto* sqlite = dynamic_cast<SqliteStore*>(&session->Store());
     j["storeInMemory"] = !sqlite || sqlite->IsInMemory();
     if (sqlite && !sqlite->OpenProblem().empty()) out.warnings.push_back("dangle-play: " + sqlite->OpenProblem());
-    for (const std::string& line : storeFailures) out.warnings.push_back("dangle-play: " + line);
+    for (const std::string& line : st.storeFailures) out.warnings.push_back("dangle-play: " + line);
     if (sqlite) sqlite->SetFailureListener(nullptr);
     if (o.trace) j["trace"] = run.Trace();
     if (o.pacer) j["actions"] = run.Paced();
@@ -372,8 +409,15 @@ std::optional<PlayOutcome> RunPlay(const PlayOptions& o, std::string& problem) {
                " s, " + std::to_string(j["movesUsed"].get<int>()) + " of " + std::to_string(level ? level->totalMoves : 0) +
                " moves used, " + std::to_string(j["remainingCharacters"].get<int>()) + " characters left (seed " +
                std::to_string(o.seed) + ")";
-    runner = nullptr;
     return out;
+}
+
+std::optional<PlayOutcome> RunPlay(const PlayOptions& o, std::string& problem) {
+    std::unique_ptr<PlayRun> run = PlayRun::Start(o, problem);
+    if (!run) return std::nullopt;
+    while (run->Advance()) {
+    }
+    return run->Finish();
 }
 
 }  // namespace dangle

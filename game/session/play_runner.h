@@ -18,11 +18,16 @@
 // bad input: the run goes on and the outcome's `warnings` say so.
 //
 // The trace (`trace`) is the game's level trace of the run, each event with its game time, once:
-// what an undo steps again is not traced twice. Only one run at a time may trace (the level trace
-// has one sink per process).
+// what an undo steps again is not traced twice.
+//
+// A run can also be stepped by its caller (PlayRun: Start, Advance until it says false, Finish;
+// RunPlay is exactly that). Each run has its own content, session, scene, store, analytics,
+// random generator and trace, so runs stepped side by side in one process, frame by frame in
+// turn, play each as it plays alone.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +65,29 @@ struct PlayOutcome {
     // as it should be (kept in memory: then also "storeInMemory": true in the JSON; damaged and
     // set aside; an empty file), and each write that failed during the run.
     std::vector<std::string> warnings;
+};
+
+// One run, stepped by its caller.
+class PlayRun {
+public:
+    // Checks the input, builds the session and plays the level's first frame; nullptr with
+    // `problem` (one line) on bad input.
+    static std::unique_ptr<PlayRun> Start(const PlayOptions& options, std::string& problem);
+    ~PlayRun();
+    PlayRun(const PlayRun&) = delete;
+    PlayRun& operator=(const PlayRun&) = delete;
+
+    // Makes the script's actions that are due and steps one frame; false, with no frame stepped,
+    // once the level's ending has played out or the time is up (and every time after that).
+    bool Advance();
+    // The outcome as it stands (after the last Advance: the run's).
+    PlayOutcome Finish();
+    GameSession& Session();
+
+private:
+    PlayRun();
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // Runs the level; nullopt with `problem` (one line) on bad input.

@@ -206,9 +206,11 @@ SceneObject* GameRun::ShowSaveProblem(const std::string& line) {
 }
 
 bool GameRun::BeforeFrame(double frameTime, std::string& problem) {
-    // The undo button's undo, between frames (its replay steps the scene).
-    session_->Undo().RunPending();
-    if (!script_) return true;
+    // The undo button's undo, between frames (its replay steps the scene), a frame's budget at a
+    // time; the script waits until the level is back (no time passes for the player meanwhile).
+    UndoBooster& undo = session_->Undo();
+    undo.RunPending({UndoBooster::FRAME_BUDGET_MS});
+    if (!script_ || undo.Pending()) return true;
     Scene& scene = GetScene();
     return script_->player.BeforeFrame(scene, session_->Level(), session_->MainCamera(),
                                        scene.System<PointerInput>().Scripted(), frameTime, problem, &session_->Undo());
@@ -383,7 +385,8 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
     // Escape on a desktop: the settings pop-up, or closes the one that is open.
     window->onEscape = [&] {
         UIManager* ui = UIManager::In(&scene);
-        if (!ui) return;
+        // (Not while an undo brings the level back: the level is stepped meanwhile.)
+        if (!ui || run->Session().Undo().Pending()) return;
         for (SettingView* open : ui->Object().FindAllInTree<SettingView>(false))
             if (open->Object().ActiveInTree() && !open->IsClosing()) {
                 open->OnCloseBtnClicked();

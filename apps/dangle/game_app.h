@@ -71,7 +71,8 @@ public:
     // the UI drawing, the game's look, the sounds made at start-up, and the debug controls of
     // debug builds.
     void Attach(AppWindow& window);
-    // Called before each frame: takes the undo the undo button asked for, plays the script. False
+    // Called before each frame: takes the undo the undo button asked for (within a frame's budget:
+    // a long one goes on before the frames that follow), plays the script. False
     // with `problem` when the script names a rope the level does not have.
     bool BeforeFrame(double frameTime, std::string& problem);
 

@@ -63,7 +63,7 @@ public:
 
     int Order() const override { return ORDER; }
     void Draw() override;
-    bool Draws() const override { return true; }
+    bool Draws() const override { return drawing; }
 
     Settings settings;
     // Off: Draw draws nothing and the view keeps the last frame drawn (a run that only wants the

@@ -392,12 +392,17 @@ void Scene::DestroyAll() {
 
 // ---- systems -----------------------------------------------------------------------------------------
 
+bool Scene::IsDrawn() const {
+    for (const SceneSystem* s : systemsOrdered_)
+        if (s->Draws()) return true;
+    return false;
+}
+
 void Scene::AddSystemImpl(std::type_index type, std::unique_ptr<SceneSystem> sys) {
     SceneSystem* raw = sys.get();
     systems_.push_back(std::move(sys));
     systemsByType_[type] = raw;
     systemsOrdered_.push_back(raw);
-    drawn_ = drawn_ || raw->Draws();
     std::stable_sort(systemsOrdered_.begin(), systemsOrdered_.end(),
                      [](SceneSystem* a, SceneSystem* b) { return a->Order() < b->Order(); });
 }

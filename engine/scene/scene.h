@@ -28,6 +28,10 @@ struct SceneClock {
     // Game time not yet taken by fixed steps: part of the scene's time, so that any loop that
     // steps the scene (the window's, a headless driver, a replay) carries on from the same phase.
     double fixedAccumulator = 0.0;
+    // Set between frames by a program that steps the scene itself over several frames (the undo's
+    // replay): the next frame only draws what is there (no input, no time, no callbacks) and
+    // clears the flag.
+    bool drawOnlyNextFrame = false;
 };
 
 class Scene {
@@ -120,9 +124,10 @@ public:
         return AddSystem<T>(*this);
     }
     const std::vector<SceneSystem*>& Systems() const { return systemsOrdered_; }
-    // Whether a system that Draws() has been added: false in headless runs, where nobody sees
-    // the picture.
-    bool IsDrawn() const { return drawn_; }
+    // Whether a system Draws() this frame: false in headless runs, where nobody sees the picture,
+    // and in frames that a window steps without drawing them (a replay, a screenshot run's first
+    // frames).
+    bool IsDrawn() const;
 
     // Time and frame phases (called by FrameLoop) -------------------------------------------------
     SceneClock& Clock() { return clock_; }
@@ -190,7 +195,6 @@ private:
     std::unordered_map<std::type_index, SceneSystem*> systemsByType_;
     std::vector<std::unique_ptr<SceneSystem>> systems_;
     std::vector<SceneSystem*> systemsOrdered_;
-    bool drawn_ = false;
     std::unordered_map<uint64_t, uint64_t> epochs_;  // object id -> deactivation count
     SceneClock clock_;
     ChangeCounts changes_;

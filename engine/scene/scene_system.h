@@ -19,9 +19,10 @@ public:
     virtual void AfterFrame() {}
     // 6. After the end-of-frame destructions.
     virtual void Draw() {}
-    // Whether Draw puts the scene on a screen (the renderer does). In a scene without such a
-    // system nothing is seen: work that only feeds the picture (meshes reshaped each frame) can be
-    // left out there (Scene::IsDrawn).
+    // Whether this frame's Draw puts the scene on a screen (the renderer's does, unless it has been
+    // told not to draw). In a frame without such a system nothing is seen: work that only feeds
+    // the picture (meshes reshaped each frame, the interface's drawing list) can be left out then
+    // (Scene::IsDrawn).
     virtual bool Draws() const { return false; }
 };
 

@@ -14,6 +14,11 @@ void EachSystem(Scene& scene, Fn fn) {
 
 void FrameLoop::RunFrame(float dt) {
     SceneClock& clock = scene_.Clock();
+    if (clock.drawOnlyNextFrame) {
+        clock.drawOnlyNextFrame = false;
+        EachSystem(scene_, [](SceneSystem& s) { s.Draw(); });
+        return;
+    }
     clock.deltaTime = dt;
 
     EachSystem(scene_, [](SceneSystem& s) { s.PollInput(); });

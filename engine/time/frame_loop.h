@@ -8,6 +8,8 @@
 //   4. systems' AfterFrame (routines waiting a frame or seconds, tweens, delayed calls);
 //   5. OnLateFrame;
 //   6. end of frame: queued destructions; then systems' Draw.
+// A frame asked to only draw (SceneClock::drawOnlyNextFrame) runs step 6's Draw alone: no time
+// passes and the frame is not counted.
 // Game time and real time advance together; the time scale is never changed.
 #include <chrono>
 #include <cstdint>

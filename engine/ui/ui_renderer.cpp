@@ -288,7 +288,8 @@ UiRenderer::Stats UiRenderer::Build(Scene& scene, DrawList2D& out) { return Buil
 
 void UiRenderer::Draw() {
     Renderer* renderer = scene_.GetSystem<Renderer>();
-    if (!renderer) return;
+    // A frame that is not drawn needs no drawing list.
+    if (!renderer || !renderer->drawing) return;
     stats_ = Build(scene_, renderer->Overlay());
     renderer->settings.sceneBlur = stats_.sceneBlur;
 }

@@ -255,8 +255,12 @@ void Rope::OnFrame() {
 
     const bool parity = alternateFrame;
     alternateFrame = !parity;
-    // The tube is reshaped every second frame, only where a renderer will draw it.
-    if (!parity && renderer && Object().GetScene()->IsDrawn()) {
+    // The tube is reshaped every second frame, only in frames that are drawn; the first frame
+    // drawn after frames that were not (a replay, a screenshot run's first frames) catches up.
+    if (renderer && !Object().GetScene()->IsDrawn()) {
+        meshBehind_ = true;
+    } else if (renderer && (!parity || meshBehind_)) {
+        meshBehind_ = false;
         ChainPositions(positions_);
         if (renderer->isInitialized) renderer->UpdateMesh(positions_, 360.0f, radius, subdivisions, 0);
         else renderer->GenerateMesh(positions_, 360.0f, radius, subdivisions, 0);

@@ -122,6 +122,7 @@ private:
     void IncreaseRopeLength();
 
     std::vector<glm::vec3> positions_;
+    bool meshBehind_ = false;  // frames went by undrawn since the tube was last shaped
 };
 
 // A component without fields or behaviour, kept for authored content that names it.

@@ -10,6 +10,7 @@
 #include "game/level/level_view.h"
 #include "game/rope/rope.h"
 #include "game/rope/rope_segment_view.h"
+#include "game/ui/mechanic_hint.h"
 
 namespace dangle {
 namespace {
@@ -32,6 +33,12 @@ bool ScriptPlayer::BeforeFrame(Scene& scene, LevelView* level, const Camera* cam
     }
     // Script times are the player's: the game time of undo replays does not count.
     auto playTime = [&] { return scene.Clock().time - (undo ? undo->ReplayedSeconds() : 0.0); };
+    // A mechanic's hint would catch the swipe: with an action due, or a swipe under way, the
+    // level's hints are put away, so the play goes as it goes headless, where none shows.
+    const bool due = next_ < script_.actions.size() && script_.actions[next_].at <= playTime() + EPS;
+    if (due || scene.Clock().time <= lastUp_ + frameTime)
+        for (MechanicHint* hint : scene.FindAll<MechanicHint>())
+            if (hint->Enabled()) hint->PutAwayForScript();
     while (next_ < script_.actions.size() && script_.actions[next_].at <= playTime() + EPS) {
         const PlayAction& a = script_.actions[next_++];
         if (a.kind == PlayAction::Kind::Undo) {

@@ -10,6 +10,8 @@
 // camera sees it when the action starts; a rope already gone makes the action a miss (logged).
 // After the level's first frame every cut must name a rope of the level: otherwise BeforeFrame
 // fails with "<script>: /actions/N/cut: no rope named ... in <level>".
+// A mechanic's hint (game/ui/mechanic_hint.h) that shows when an action is due is put away
+// first, in silence, so that a scripted play in the window goes as it goes headless.
 #include <string>
 
 #include "game/session/play_script.h"

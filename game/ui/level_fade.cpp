@@ -10,6 +10,15 @@ namespace dangle {
 
 float LevelFade::OpacityAt(float seconds) { return std::clamp(1.0f - seconds / FADE_SECONDS, 0.0f, 1.0f); }
 
+void LevelFade::Cover() {
+    fading_ = true;
+    elapsed_ = 0.0f;
+    if (UiImage* image = cover.Get()) {
+        image->color.a = 1.0f;
+        image->Object().SetActive(true);
+    }
+}
+
 void LevelFade::OnFrame() {
     UiImage* image = cover.Get();
     if (!image) return;

@@ -2,6 +2,7 @@
 // A short fade between levels: when the level manager shows another level (the next one, a retry,
 // a level from the map), a full-screen cover fades from opaque to clear over FADE_SECONDS, so the
 // new level comes in instead of appearing at once. The first level of a run is not faded in.
+// Cover() starts the same fade at once (the undo booster's level coming back).
 //
 // The cover (`cover`, an image that does not catch the pointer, drawn over everything) is hidden
 // whenever no fade runs. Frame times drive it, so a paused window holds it too.
@@ -26,6 +27,8 @@ public:
     // The cover's opacity `seconds` into a fade: 1 at the start, 0 from FADE_SECONDS on.
     static float OpacityAt(float seconds);
     bool Fading() const { return fading_; }
+    // Shows the cover opaque now; it clears over FADE_SECONDS of the frames that follow.
+    void Cover();
 
 protected:
     void OnFrame() override;

@@ -12,20 +12,31 @@
 
 namespace dangle {
 
+void MechanicHint::Follow(const LevelView* level) {
+    const uint64_t id = level ? level->Object().Id() : 0;
+    if (id == levelId_) return;
+    // A new level (or none): what the old one had to say goes with it.
+    levelId_ = id;
+    pending_.clear();
+    if (SceneObject* p = panel.Get()) p->SetActive(false);
+    if (level) {
+        KeyValueStore& store = ServiceOf<KeyValueStore>(*this);
+        for (LevelHint* hint : level->Object().GetAll<LevelHint>())
+            if (store.GetInt(hint->SeenKey(), 0) != 1) pending_.emplace_back(hint);
+    }
+}
+
+void MechanicHint::PutAwayForScript() {
+    Follow(LevelView::In(GetScene()));
+    for (const Handle<LevelHint>& h : pending_)
+        if (const LevelHint* hint = h.Get()) ServiceOf<KeyValueStore>(*this).SetInt(hint->SeenKey(), 1);
+    pending_.clear();
+    if (SceneObject* p = panel.Get()) p->SetActive(false);
+}
+
 void MechanicHint::OnFrame() {
     LevelView* level = LevelView::In(GetScene());
-    const uint64_t id = level ? level->Object().Id() : 0;
-    if (id != levelId_) {
-        // A new level (or none): what the old one had to say goes with it.
-        levelId_ = id;
-        pending_.clear();
-        if (SceneObject* p = panel.Get()) p->SetActive(false);
-        if (level) {
-            KeyValueStore& store = ServiceOf<KeyValueStore>(*this);
-            for (LevelHint* hint : level->Object().GetAll<LevelHint>())
-                if (store.GetInt(hint->SeenKey(), 0) != 1) pending_.emplace_back(hint);
-        }
-    }
+    Follow(level);
     if (!level || !level->IsSetUp() || IsShowing()) return;
     while (!pending_.empty()) {
         LevelHint* hint = pending_.front().Get();

@@ -9,6 +9,11 @@
 // screen and catches the pointer, so no swipe reaches the ropes. A level that is replaced while its
 // hint shows takes the hint away with it.
 //
+// A scripted play in the window (dangle --script) plays as dangle-play does headless, where no
+// hint shows: when one of its actions is due, PutAwayForScript puts the hint showing and the
+// level's hints still to come away at once, each remembered as seen (the script has gone past
+// them, as a player's taps would), without the tap's sound and feel (nothing was tapped).
+//
 // The component sits on an object that stays active (it watches for the level to be set up);
 // `panel` is what it switches on and off. `spotlight` is a Mask over the target's screen place,
 // with the darkening cut-out image as its only child (moved so that it stays over the screen).
@@ -24,6 +29,8 @@
 #include "game/level/level_hint.h"
 
 namespace dangle {
+
+class LevelView;
 
 class MechanicHint : public Component {
     DANGLE_COMPONENT(MechanicHint)
@@ -44,6 +51,8 @@ public:
 
     // Puts the hint away (the panel's button); the level's next hint, if any, follows.
     void Dismiss();
+    // Puts away every hint of the current level, the one showing and those to come, in silence.
+    void PutAwayForScript();
     bool IsShowing() const { return panel && panel->Active(); }
     // The mechanic shown now.
     LevelMechanic Showing() const { return showing_; }
@@ -54,6 +63,9 @@ protected:
 private:
     void Show(const LevelHint& hint);
     void PlaceSpotlight(const SceneObject* target);
+
+    // Looks the current level's hints up when the level has changed.
+    void Follow(const LevelView* level);
 
     uint64_t levelId_ = 0;
     std::vector<Handle<LevelHint>> pending_;

@@ -18,6 +18,7 @@
 #include "game/level/level_manager.h"
 #include "game/level/level_view.h"
 #include "game/level/play_record.h"
+#include "game/ui/level_fade.h"
 #include "game/ui/tutorial_script.h"
 
 namespace dangle {
@@ -116,61 +117,126 @@ UndoBooster::State UndoBooster::Check() const {
 }
 
 UndoBooster::State UndoBooster::Request() {
+    if (replay_) return State::Busy;
     const State state = Check();
     pending_ = state == State::Ready;
     if (!pending_) Log::Info(std::string("Undo refused: ") + StateName(state));
     return state;
 }
 
-bool UndoBooster::RunPending() {
-    if (!pending_) return false;
-    return Undo() == State::Ready;
+// An undo under way: what the replay steps, and what it gives back at the end.
+struct UndoBooster::Replay {
+    PlayRecord record;
+    size_t until = 0;  // frames to step: up to the one in which the undone cut's press went down
+    size_t next = 0;
+    double replayed = 0.0;   // game time stepped so far
+    double startTime = 0.0;  // the level manager's, when the undo began
+    std::string name;
+    std::unique_ptr<PointerSource> live;
+    ScriptedPointerSource* source = nullptr;
+    std::chrono::steady_clock::time_point started;
+    int calls = 0;  // RunPending calls it took (frames it was spread over)
+};
+
+UndoBooster::~UndoBooster() = default;
+
+bool UndoBooster::RunPending(Budget budget) {
+    const auto began = std::chrono::steady_clock::now();  // the level's rebuild counts too
+    if (!replay_) {
+        if (!pending_) return false;
+        pending_ = false;
+        const State state = Check();
+        if (state != State::Ready) {
+            Log::Info(std::string("Undo refused: ") + StateName(state));
+            return false;
+        }
+        Begin();
+    }
+    if (!Step(budget, began)) {
+        // The frame that follows only draws, the level under the cover.
+        scene_.Clock().drawOnlyNextFrame = true;
+        if (LevelFade* fade = scene_.Find<LevelFade>()) fade->Cover();
+        return false;
+    }
+    Finish();
+    return true;
 }
 
 UndoBooster::State UndoBooster::Undo() {
     pending_ = false;
+    if (replay_) return State::Busy;
     const State state = Check();
     if (state != State::Ready) {
         Log::Info(std::string("Undo refused: ") + StateName(state));
         return state;
     }
+    Begin();
+    Step({}, std::chrono::steady_clock::now());
+    Finish();
+    return State::Ready;
+}
+
+void UndoBooster::Begin() {
+    replay_ = std::make_unique<Replay>();
+    Replay& r = *replay_;
+    r.started = std::chrono::steady_clock::now();
     PlayRecorder& recorder = Recorder();
     LevelManager& manager = *LevelManager::In(&scene_);
-    const PlayRecord record = recorder.Record();
-    const size_t until = std::min(record.cuts.back(), record.frames.size());
-    const double startTime = manager.startTime;
-    const std::string name = LevelManager::LevelName(manager.CurrentLevel()->levelNumber);
+    r.record = recorder.Record();
+    r.until = std::min(r.record.cuts.back(), r.record.frames.size());
+    r.startTime = manager.startTime;
+    r.name = LevelManager::LevelName(manager.CurrentLevel()->levelNumber);
 
     PointerInput& pointer = scene_.System<PointerInput>();
-    std::unique_ptr<PointerSource> live = pointer.TakeSource();
-    auto& replay = static_cast<ScriptedPointerSource&>(*pointer.SetSource(std::make_unique<ScriptedPointerSource>()));
+    r.live = pointer.TakeSource();
+    r.source = &static_cast<ScriptedPointerSource&>(*pointer.SetSource(std::make_unique<ScriptedPointerSource>()));
     recorder.SetReplaying(true);
-    double replayed = 0.0;
-    const auto started = std::chrono::steady_clock::now();
-    {
-        Quiet quiet(scene_);
-        manager.RebuildLevel();
-        // As when the level's first frame began; the recorder starts the new record from here.
-        ServiceIn<Random>(&scene_) = record.random;
-        scene_.Clock().fixedAccumulator = record.fixedAccumulator;
-        FrameLoop loop(scene_);
-        for (size_t i = 0; i < until; ++i) {
-            for (const PointerEvent& e : record.frames[i].events) replay.Push(e);
-            loop.RunFrame(record.frames[i].deltaTime);
-            replayed += record.frames[i].deltaTime;
-        }
+    Quiet quiet(scene_);
+    manager.RebuildLevel();
+    // As when the level's first frame began; the recorder starts the new record from here.
+    ServiceIn<Random>(&scene_) = r.record.random;
+    scene_.Clock().fixedAccumulator = r.record.fixedAccumulator;
+}
+
+bool UndoBooster::Step(Budget budget, std::chrono::steady_clock::time_point began) {
+    Replay& r = *replay_;
+    ++r.calls;
+    Quiet quiet(scene_);
+    FrameLoop loop(scene_);
+    for (size_t stepped = 0; r.next < r.until; ++stepped) {
+        if (stepped >= budget.frames) return false;
+        if (stepped > 0 && budget.milliseconds < std::numeric_limits<double>::infinity() &&
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count() >= budget.milliseconds)
+            return false;
+        const PlayRecord::Frame& frame = r.record.frames[r.next++];
+        for (const PointerEvent& e : frame.events) r.source->Push(e);
+        loop.RunFrame(frame.deltaTime);
+        r.replayed += frame.deltaTime;
     }
+    return true;
+}
+
+void UndoBooster::Finish() {
+    std::unique_ptr<Replay> done = std::move(replay_);
+    Replay& r = *done;
+    PlayRecorder& recorder = Recorder();
     recorder.SetReplaying(false);
-    pointer.SetSource(std::move(live));
-    replayedSeconds_ += replayed;
+    // What the player did while the level was away is not played into the level that is back.
+    if (r.live && r.calls > 1) {
+        std::vector<PointerEvent> dropped;
+        r.live->Poll(scene_.Clock().time, dropped);
+    }
+    scene_.System<PointerInput>().SetSource(std::move(r.live));
+    replayedSeconds_ += r.replayed;
     // The level's time goes on: the replayed seconds are not played twice.
-    manager.startTime = startTime + replayed;
+    LevelManager::In(&scene_)->startTime = r.startTime + r.replayed;
     recorder.LogUndo();
-    ServiceIn<DesignEventClient>(&scene_).Event(EVENT_PREFIX + name);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    Log::Info("Undo: " + name + " back to " + std::to_string(until) + " frames (stepped again in " +
-              std::to_string(static_cast<int>(ms)) + " ms), " + std::to_string(Left()) + " left");
-    return State::Ready;
+    ServiceIn<DesignEventClient>(&scene_).Event(EVENT_PREFIX + r.name);
+    if (LevelFade* fade = scene_.Find<LevelFade>()) fade->Cover();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - r.started).count();
+    Log::Info("Undo: " + r.name + " back to " + std::to_string(r.until) + " frames (stepped again in " +
+              std::to_string(static_cast<int>(ms)) + " ms, over " + std::to_string(r.calls) + " frame" +
+              (r.calls == 1 ? "" : "s") + "), " + std::to_string(Left()) + " left");
 }
 
 }  // namespace dangle

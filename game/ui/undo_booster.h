@@ -17,7 +17,17 @@
 //
 // Undo runs between frames only (a replay steps the scene itself): the button asks with Request,
 // the program runs RunPending before its next frame; dangle-play calls Undo between its steps.
+// RunPending steps the replay within a budget: a replay longer than that (a level played for a
+// long time before its last cut) goes on before the frames that follow, each of which then only
+// draws (SceneClock::drawOnlyNextFrame), so no frame waits long for it. Meanwhile the level is
+// under the opaque cover of the level fade, the player's input is left unread (and dropped at the
+// end), and no undo can be asked for; when the level is back the cover clears as after a level
+// change (LevelFade). The frames are the same however they are spread, so is the state.
 // The booster belongs to the program that runs the scene (the game session) and outlives no scene.
+#include <chrono>
+#include <cstddef>
+#include <limits>
+#include <memory>
 #include <string>
 
 #include "engine/scene/handle.h"
@@ -27,6 +37,13 @@ namespace dangle {
 class LevelView;
 class PlayRecorder;
 class Scene;
+
+// How much of an undo's replay UndoBooster::RunPending steps before a frame: wall-clock
+// milliseconds (the window's) and replayed frames (deterministic, for tests); whichever ends first.
+struct UndoBudget {
+    double milliseconds = std::numeric_limits<double>::infinity();
+    size_t frames = std::numeric_limits<size_t>::max();
+};
 
 class UndoBooster {
 public:
@@ -43,7 +60,12 @@ public:
     };
     static const char* StateName(State state);  // "ready", "busy", "nothing_to_undo", ...
 
+    using Budget = UndoBudget;
+    // The window's budget: with the frame's own drawing, a frame stays well under 50 ms.
+    static constexpr double FRAME_BUDGET_MS = 20.0;
+
     explicit UndoBooster(Scene& scene);
+    ~UndoBooster();
 
     // Whether an undo would be taken now, or why not.
     State Check() const;
@@ -51,18 +73,30 @@ public:
     int Left() const;
 
     // Asks for an undo before the next frame (the button's click). Refused at once when Check says
-    // so; the answer is returned.
+    // so, or while an undo is under way (Busy); the answer is returned.
     State Request();
-    bool Pending() const { return pending_; }
-    // Takes the requested undo, if any (between frames). Returns whether one was taken.
-    bool RunPending();
-    // Takes an undo now (between frames), or returns why not.
+    // Whether an undo has been asked for and the level is not back yet.
+    bool Pending() const { return pending_ || replay_ != nullptr; }
+    // Whether a replay is under way (spread over frames).
+    bool Replaying() const { return replay_ != nullptr; }
+    // Takes the requested undo, or goes on with the one under way, within `budget` (between
+    // frames). Returns whether an undo was completed.
+    bool RunPending(Budget budget = {});
+    // Takes an undo now, all of it (between frames), or returns why not.
     State Undo();
 
     // Game time spent replaying, over the session.
     double ReplayedSeconds() const { return replayedSeconds_; }
 
 private:
+    struct Replay;
+    // Rebuilds the level and sets the replay up; Check has said Ready.
+    void Begin();
+    // Steps the replay within `budget` (its milliseconds counted from `began`); true when it has
+    // reached the undone press.
+    bool Step(Budget budget, std::chrono::steady_clock::time_point began);
+    // Gives the player the level back.
+    void Finish();
     PlayRecorder& Recorder() const;
     bool IsBusy(const LevelView& level) const;
     // Whether the level holds a tutorial (authored with the level, never added in play): looked
@@ -73,6 +107,7 @@ private:
     mutable uint64_t tutorialLevelId_ = 0;
     mutable bool tutorialFound_ = false;
     bool pending_ = false;
+    std::unique_ptr<Replay> replay_;
     double replayedSeconds_ = 0.0;
 };
 

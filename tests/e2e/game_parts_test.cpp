@@ -12,10 +12,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/session/play_runner.h"
 #include "apps/dangle/design_view.h"
 #include "apps/dangle/game_app.h"
 #include "apps/dangle/game_sprites.h"
 #include "game/session/script_player.h"
+#include "engine/audio/null_audio_backend.h"
 #include "engine/audio/synth.h"
 #include "engine/input/pointer_input.h"
 #include "engine/physics2d/body2d.h"
@@ -29,6 +31,7 @@
 #include "game/merge/character_color_view.h"
 #include "game/rope/chain.h"
 #include "game/rope/rope.h"
+#include "game/ui/mechanic_hint.h"
 #include "game/ui/sound_manager.h"
 #include "game/ui/ui_manager.h"
 #include "tests/support/temp_dir.h"
@@ -163,6 +166,42 @@ TEST_F(HeadlessGame, AScriptCutsTheRopeItNamesAtItsTime) {
     EXPECT_FALSE(RopeNamed("Rope 0")->hasBeenCut);
     EXPECT_FALSE(RopeNamed("Rope 2")->hasBeenCut);
     EXPECT_EQ(run->Session().Level()->remainingMoves, run->Session().Level()->totalMoves - 1);
+}
+
+// The chains level on a fresh store starts with its hint, which waits for a tap; a script played
+// into the game (dangle --script) puts it away silently when its first cut is due, and wins as
+// dangle-play wins headless, where no hint shows.
+TEST_F(HeadlessGame, AScriptedPlayGoesPastAMechanicsHintAsItGoesHeadless) {
+    const std::string solution = (fs::path(DANGLE_CONTENT_DIR) / "levels" / "solutions" / "005_chains.json").string();
+    PlayOptions headless;
+    headless.level = "4";
+    headless.script = solution;
+    headless.seed = 1;
+    std::string problem;
+    const std::optional<PlayOutcome> expected = RunPlay(headless, problem);
+    ASSERT_TRUE(expected) << problem;
+    ASSERT_EQ(expected->json["result"], "won");
+
+    Start(4, solution);
+    InstallSynthesizedSounds(*SoundManager::Instance());
+    auto* audio = dynamic_cast<NullAudioBackend*>(&Service<AudioBackend>::Get());
+    ASSERT_NE(audio, nullptr);
+    MechanicHint* hint = UIManager::Instance()->Object().FindInTree<MechanicHint>(true);
+    ASSERT_NE(hint, nullptr);
+    ASSERT_TRUE(Frames(20, problem)) << problem;
+    EXPECT_TRUE(hint->IsShowing()) << "the hint shows in the window before the script's first cut";
+    EXPECT_EQ(run->Session().Store().GetInt("Hint:Chains", 0), 1);
+    audio->Clear();
+    LevelView* level = run->Session().Level();
+    for (int i = 0; i < 60 * 20 && !level->EndingPlayedOut(); ++i) ASSERT_TRUE(Frames(1, problem)) << problem;
+    EXPECT_FALSE(hint->IsShowing());
+    EXPECT_EQ(std::string(LevelView::ResultName(level->GetResult())), expected->json["result"]);
+    EXPECT_EQ(level->totalMoves - level->remainingMoves, expected->json["movesUsed"]);
+    EXPECT_EQ(level->RemainingCharacters(), expected->json["remainingCharacters"]);
+    const std::vector<std::string> played = audio->PlayedNames();
+    EXPECT_EQ(std::count(played.begin(), played.end(), SoundManager::Instance()->buttonTapSound->name), 0)
+        << "nothing was tapped: no tap's sound";
+    EXPECT_GT(std::count(played.begin(), played.end(), SoundManager::Instance()->winSound->name), 0) << "the win is heard";
 }
 
 TEST_F(HeadlessGame, AScriptNamingARopeTheLevelLacksStopsAfterTheFirstFrame) {

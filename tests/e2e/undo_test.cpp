@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -128,9 +129,49 @@ private:
 // Level 13 of the index has a pipe and a hidden character; its recorded solution's first cuts.
 constexpr int LEVEL = 12;
 
-// One session at a time (it provides the process-wide services): the two plays run one after the
+// How the undo is taken: at once between two steps (dangle-play, a script), or as the window takes
+// the button's, a budget of replayed frames before each frame, the frames between only drawing.
+struct UndoWay {
+    const char* name;
+    size_t framesPerStep;  // 0: all at once with Undo()
+};
+
+// Takes the undo the given way; returns the frames it was spread over. A swipe made on the
+// player's own pointer while the level is away is dropped.
+size_t TakeUndo(Play& play, const UndoWay& way) {
+    if (way.framesPerStep == 0) {
+        EXPECT_EQ(play.Undo().Undo(), UndoBooster::State::Ready);
+        return 1;
+    }
+    ScriptedPointerSource& own = play.Session().GetScene().System<PointerInput>().Scripted();
+    EXPECT_EQ(play.Undo().Request(), UndoBooster::State::Ready);
+    size_t frames = 1;
+    while (!play.Undo().RunPending({std::numeric_limits<double>::infinity(), way.framesPerStep})) {
+        EXPECT_TRUE(play.Undo().Pending());
+        EXPECT_EQ(play.Undo().Request(), UndoBooster::State::Busy) << "no second undo while one is under way";
+        if (frames == 1) {
+            // The player swipes across the whole screen meanwhile.
+            own.Push({PointerEvent::Kind::Down, {0.0f, 480.0f}});
+            own.Push({PointerEvent::Kind::Move, {540.0f, 300.0f}});
+            own.Push({PointerEvent::Kind::Up, {540.0f, 300.0f}});
+        }
+        const SceneClock before = play.Session().GetScene().Clock();
+        play.StepFrames(1);  // the window's frame in between: only drawn
+        EXPECT_EQ(play.Session().GetScene().Clock().frameCount, before.frameCount);
+        EXPECT_EQ(play.Session().GetScene().Clock().time, before.time);
+        ++frames;
+        if (frames > 1000) break;
+    }
+    EXPECT_FALSE(play.Undo().Pending());
+    return frames;
+}
+
+class UndoWays : public ::testing::TestWithParam<UndoWay> {};
+
+// One session at a time (it provides the process-wide services): the plays run one after the
 // other.
-TEST(UndoBooster, TakesTheLevelBackToExactlyWhereAPlayWithoutTheCutIs) {
+TEST_P(UndoWays, TakeTheLevelBackToExactlyWhereAPlayWithoutTheCutIs) {
+    const UndoWay& way = GetParam();
     const std::vector<std::pair<double, std::string>> before = {{1.0, "Side"}, {2.3, "Runtime_new_1"}, {3.6, "Runtime_new_0"}};
     size_t pressFrame = 0;
     std::string undoneState, undoneLater;
@@ -146,7 +187,10 @@ TEST(UndoBooster, TakesTheLevelBackToExactlyWhereAPlayWithoutTheCutIs) {
         undone.Cut("Left");
         undone.Until(7.05);  // between two physics steps: the fixed-step phase is not the level's first
         const int movesAfterCut = undone.Level().remainingMoves;
-        ASSERT_EQ(undone.Undo().Undo(), UndoBooster::State::Ready);
+        const size_t spread = TakeUndo(undone, way);
+        if (way.framesPerStep > 0) {
+            EXPECT_EQ(spread, (pressFrame + way.framesPerStep - 1) / way.framesPerStep);
+        }
         EXPECT_EQ(undone.Level().remainingMoves, movesAfterCut + 1) << "the move is given back";
         EXPECT_EQ(undone.Undo().Left(), 2);
         EXPECT_NEAR(undone.Time(), 7.05, 1e-6) << "the player's clock goes on";
@@ -177,6 +221,35 @@ TEST(UndoBooster, TakesTheLevelBackToExactlyWhereAPlayWithoutTheCutIs) {
     never.StepFrames(240);
     EXPECT_EQ(undoneLater, never.State());
     EXPECT_EQ(undoneResult, never.Level().GetResult());
+}
+
+INSTANTIATE_TEST_SUITE_P(AtOnceOrSpread, UndoWays,
+                         ::testing::Values(UndoWay{"AtOnce", 0}, UndoWay{"SpreadOver40FrameSteps", 40},
+                                           UndoWay{"SpreadOver1FrameSteps", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The level that comes back under a spread undo is covered until it is whole, then fades in.
+TEST(UndoBooster, ASpreadUndoKeepsTheLevelCoveredUntilItIsBack) {
+    Play play(LEVEL, "cover");
+    play.Until(1.0);
+    play.Cut("Side");
+    play.Until(3.5);
+    LevelFade* fade = UIManager::Instance()->Object().FindInTree<LevelFade>(true);
+    ASSERT_TRUE(fade && fade->cover);
+    ASSERT_EQ(play.Undo().Request(), UndoBooster::State::Ready);
+    int held = 0;
+    while (!play.Undo().RunPending({std::numeric_limits<double>::infinity(), 10})) {
+        EXPECT_TRUE(fade->cover->Object().ActiveInTree());
+        EXPECT_FLOAT_EQ(fade->cover->color.a, 1.0f) << "the level is not seen while it is stepped";
+        play.StepFrames(1);
+        ASSERT_LT(++held, 100);
+    }
+    EXPECT_GE(held, 5);
+    play.StepFrames(1);
+    EXPECT_TRUE(fade->cover->Object().ActiveInTree()) << "the level fades in";
+    play.StepFrames(30);  // half a second
+    EXPECT_FALSE(fade->cover->Object().ActiveInTree());
+    EXPECT_EQ(play.Level().remainingMoves, play.Level().totalMoves);
 }
 
 TEST(UndoBooster, IsRefusedWhileACharacterFallsAndTakenOnceItHasLanded) {

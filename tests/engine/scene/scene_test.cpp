@@ -95,6 +95,38 @@ TEST_F(SceneTest, FrameOrderAndFirstFrameOnce) {
     EXPECT_EQ(Take(), (std::vector<std::string>{"A.Frame", "A.LateFrame"}));
 }
 
+// A system that notes its phases into the same log.
+struct PhaseNotes : SceneSystem {
+    explicit PhaseNotes(Scene&) {}
+    void PollInput() override { g_log->push_back("input"); }
+    void FixedStep(float) override { g_log->push_back("step"); }
+    void AfterFrame() override { g_log->push_back("after"); }
+    void Draw() override { g_log->push_back("draw"); }
+};
+
+// A frame asked to only draw (a replay between frames is not done): the systems draw what is
+// there; no input, no physics, no callbacks, no time, no frame counted; the next frame is whole.
+TEST_F(SceneTest, AFrameAskedToOnlyDrawDrawsAndStepsNothing) {
+    SceneObject* a = scene.CreateObject("A");
+    a->Add<Recorder>();
+    scene.System<PhaseNotes>();
+    FrameLoop loop(scene);
+    loop.RunFrame(0.03f);  // one physics step, a third of a step left over
+    Take();
+    const SceneClock before = scene.Clock();
+    scene.Clock().drawOnlyNextFrame = true;
+    loop.RunFrame(0.02f);
+    EXPECT_EQ(Take(), std::vector<std::string>{"draw"});
+    EXPECT_EQ(scene.Clock().time, before.time);
+    EXPECT_EQ(scene.Clock().frameCount, before.frameCount);
+    EXPECT_EQ(scene.Clock().fixedAccumulator, before.fixedAccumulator);
+    EXPECT_EQ(scene.Clock().deltaTime, before.deltaTime);
+    EXPECT_FALSE(scene.Clock().drawOnlyNextFrame) << "one frame only";
+    loop.RunFrame(0.01f);  // with the third left over: a step
+    EXPECT_EQ(Take(), (std::vector<std::string>{"input", "A.Physics", "step", "A.Frame", "after", "A.LateFrame", "draw"}));
+    EXPECT_EQ(scene.Clock().frameCount, before.frameCount + 1);
+}
+
 class PhysicsOnly : public Component {
     DANGLE_COMPONENT(PhysicsOnly)
 public:

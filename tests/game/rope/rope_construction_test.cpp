@@ -227,6 +227,35 @@ TEST_F(RopeFixture, MeshOnTheSecondFrameAfterInitThenEverySecondFrame) {
     EXPECT_NE(r->vertices[0], sentinel);
 }
 
+// Frames that the window steps without drawing them (an undo's replay, a screenshot run's first
+// frames) leave the tube alone; the first frame drawn after them shapes it, on either parity.
+TEST_F(RopeFixture, FramesNotDrawnLeaveTheTubeAndTheNextDrawnFrameCatchesUp) {
+    Rope* rope = BuiltRope(Anchor({0, 0}), Character({0, -2}));
+    RopeRenderer* r = rope->ropeRenderer1.Get();
+    SeenScene& window = scene.System<SeenScene>();
+    for (const int undrawn : {1, 2, 3}) {
+        SCOPED_TRACE(undrawn);
+        Frames(2);
+        ASSERT_TRUE(r->isInitialized);
+        const glm::vec3 sentinel(1e6f);
+        r->vertices[0] = sentinel;
+        window.drawing = false;
+        Frames(undrawn);
+        EXPECT_EQ(r->vertices[0], sentinel) << "no mesh work in frames nobody sees";
+        window.drawing = true;
+        Frames(1);
+        EXPECT_NE(r->vertices[0], sentinel) << "the first frame drawn again shapes the tube";
+    }
+    // Never drawn until now, on the frame that would skip its mesh: built at once.
+    Rope* late = BuiltRope(Anchor({3, 0}), Character({3, -2}));
+    window.drawing = false;
+    Frames(3);
+    EXPECT_FALSE(late->ropeRenderer1->isInitialized);
+    window.drawing = true;
+    Frames(1);
+    EXPECT_TRUE(late->ropeRenderer1->isInitialized);
+}
+
 // Headless: nobody sees the tube, so it is switched as in a window but never built.
 class UndrawnRope : public RopeFixture {
 public:

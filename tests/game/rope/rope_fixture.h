@@ -52,9 +52,12 @@ struct SegmentValues {
     float angularDrag = 1.0f;
 };
 
-// Stands for the renderer of a window: a scene with it is drawn (Scene::IsDrawn).
+// Stands for the renderer of a window: a scene with it is drawn (Scene::IsDrawn) while `drawing`.
 struct SeenScene : SceneSystem {
-    bool Draws() const override { return true; }
+    SeenScene() = default;
+    explicit SeenScene(Scene&) {}
+    bool Draws() const override { return drawing; }
+    bool drawing = true;
 };
 
 class RopeFixture : public ::testing::Test {

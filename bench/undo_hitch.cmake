@@ -1,0 +1,1 @@
+set(BENCH_LIBS_undo_hitch dangle_game_app)

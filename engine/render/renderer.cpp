@@ -213,6 +213,10 @@ GLuint Link(const char* vs, const char* fs, const char* defines = "") {
     glAttachShader(p, v);
     glAttachShader(p, f);
     glLinkProgram(p);
+    // Detached, the shaders are deleted now (attached, they would live as long as the program,
+    // with the driver's copies of their compiled code).
+    glDetachShader(p, v);
+    glDetachShader(p, f);
     glDeleteShader(v);
     glDeleteShader(f);
     GLint ok = 0;
@@ -356,6 +360,13 @@ void Renderer::Impl::ReleaseBlur() {
 
 // Blurs the view in place: down to half size, a horizontal and a vertical pass, back up.
 void Renderer::Impl::BlurView(float sigma, Stats& stats) {
+    if (!blurProgram) {  // made when a blur is first asked for: most frames have none
+        blurProgram = Link(FULLSCREEN_VS, BLUR_FS);
+        copyProgram = Link(FULLSCREEN_VS, COPY_FS);
+        blurStep = glGetUniformLocation(blurProgram, "uStep");
+        blurTexture = glGetUniformLocation(blurProgram, "uTexture");
+        copyTexture = glGetUniformLocation(copyProgram, "uTexture");
+    }
     const glm::ivec2 half = glm::max(size / 2, glm::ivec2(1));
     if (half != blurSize) {
         ReleaseBlur();
@@ -631,11 +642,6 @@ Renderer::Renderer(Scene& scene) : scene_(scene), impl_(std::make_unique<Impl>()
                  glGetUniformLocation(p, "uTexture")}};
         }
     r.overlayProgram = Link(OVERLAY_VS, OVERLAY_FS);
-    r.blurProgram = Link(FULLSCREEN_VS, BLUR_FS);
-    r.copyProgram = Link(FULLSCREEN_VS, COPY_FS);
-    r.blurStep = glGetUniformLocation(r.blurProgram, "uStep");
-    r.blurTexture = glGetUniformLocation(r.blurProgram, "uTexture");
-    r.copyTexture = glGetUniformLocation(r.copyProgram, "uTexture");
     glGenVertexArrays(1, &r.emptyVao);
     r.overlayViewSize = glGetUniformLocation(r.overlayProgram, "uViewSize");
     r.overlayTexture = glGetUniformLocation(r.overlayProgram, "uTexture");
@@ -737,22 +743,33 @@ void Renderer::Draw() {
         glBindTexture(GL_TEXTURE_2D, texture ? texture : r.white);
     };
 
-    // 1. Background.
+    // 1. Background: first, or (when the opaque meshes draw without blending, so none shows what
+    // is behind it) after them on the far plane, where the depth test leaves only the pixels they
+    // do not cover to be shaded.
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    {
+    auto drawBackground = [&](bool behindMeshes) {
         const glm::vec4 top = settings.backgroundTop.ToVec4(), bottom = settings.backgroundBottom.ToVec4();
         const glm::vec3 n(0, 0, -1);
-        r.stream = {{{-1, -1, 0}, n, {0, 0}, bottom}, {{1, -1, 0}, n, {1, 0}, bottom}, {{1, 1, 0}, n, {1, 1}, top},
-                    {{-1, -1, 0}, n, {0, 0}, bottom}, {{1, 1, 0}, n, {1, 1}, top},   {{-1, 1, 0}, n, {0, 1}, top}};
+        const float z = behindMeshes ? 1.0f : 0.0f;
+        r.stream = {{{-1, -1, z}, n, {0, 0}, bottom}, {{1, -1, z}, n, {1, 0}, bottom}, {{1, 1, z}, n, {1, 1}, top},
+                    {{-1, -1, z}, n, {0, 0}, bottom}, {{1, 1, z}, n, {1, 1}, top},   {{-1, 1, z}, n, {0, 1}, top}};
         unlitStream(identity, 0);
         glDisable(GL_BLEND);  // opaque: blending would give the same colours at a cost per pixel
+        glDisable(GL_CULL_FACE);
+        if (behindMeshes) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);  // the cleared depth, 1, passes; any mesh is nearer
+            glDepthMask(GL_FALSE);
+        }
         r.DrawStream(GL_TRIANGLES, stats_);
         glEnable(GL_BLEND);
-    }
+        if (behindMeshes) glDepthFunc(GL_LESS);
+    };
 
     // 2. Meshes through the main camera.
     const Camera* camera = Camera::Main(scene_);
+    if (!camera) drawBackground(false);
     if (camera) {
         const glm::mat4 viewProj = camera->ProjectionMatrix() * camera->ViewMatrix();
         const glm::vec3 eye = camera->Position();
@@ -767,18 +784,6 @@ void Renderer::Draw() {
             lightColor.b *= light->intensity;
         }
         lightDir = glm::length(lightDir) > 1e-6f ? glm::normalize(lightDir) : glm::vec3(0, -1, 0);
-
-        const glm::vec3 lc = ToVec3(lightColor), amb = ToVec3(settings.ambient);
-        for (int lit = 0; lit < 2; ++lit)
-            for (int textured = 0; textured < 2; ++textured) {
-                const Impl::MeshUniforms& u = use(lit != 0, textured != 0);
-                glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-                glUniform3fv(u.lightDir, 1, glm::value_ptr(lightDir));
-                glUniform3fv(u.lightColor, 1, glm::value_ptr(lc));
-                glUniform3fv(u.ambient, 1, glm::value_ptr(amb));
-                glUniform3fv(u.cameraPos, 1, glm::value_ptr(eye));
-                glUniform1i(u.texture, 0);
-            }
 
         struct Item {
             const MeshRenderer* renderer;
@@ -802,6 +807,22 @@ void Renderer::Draw() {
         std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
         // Opaque ones nearest first: what the depth test hides is then not shaded at all.
         std::stable_sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) { return a.depth < b.depth; });
+        // A texture may leave parts of an opaque mesh see-through: then the background goes first.
+        const bool backgroundLast = std::none_of(opaque.begin(), opaque.end(), [](const Item& it) { return it.renderer->material.texture != nullptr; });
+        if (!backgroundLast) drawBackground(false);
+
+        const glm::vec3 lc = ToVec3(lightColor), amb = ToVec3(settings.ambient);
+        for (int lit = 0; lit < 2; ++lit)
+            for (int textured = 0; textured < 2; ++textured) {
+                const Impl::MeshUniforms& u = use(lit != 0, textured != 0);
+                glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+                glUniform3fv(u.lightDir, 1, glm::value_ptr(lightDir));
+                glUniform3fv(u.lightColor, 1, glm::value_ptr(lc));
+                glUniform3fv(u.ambient, 1, glm::value_ptr(amb));
+                glUniform3fv(u.cameraPos, 1, glm::value_ptr(eye));
+                glUniform1i(u.texture, 0);
+            }
+
 
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
@@ -837,6 +858,10 @@ void Renderer::Draw() {
         };
         glDepthMask(GL_TRUE);
         for (const Item& it : opaque) drawItem(it);
+        if (backgroundLast) {
+            drawBackground(true);
+            glUniformMatrix4fv(use(false, false).viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        }
         glDepthMask(GL_FALSE);
         for (const Item& it : transparent) drawItem(it);
         glBindVertexArray(0);

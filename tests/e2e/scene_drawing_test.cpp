@@ -1,0 +1,124 @@
+// The renderer's drawing order, in an off-screen window (Mesa's software OpenGL): what each kind of
+// mesh shows of the background behind it, whatever order the renderer draws them in.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/platform/app_window.h"
+#include "engine/render/camera.h"
+#include "engine/render/image.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/primitive_meshes.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/scene.h"
+
+namespace dangle {
+namespace {
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+const Color SKY(0.2f, 0.6f, 0.9f, 1.0f);  // the background, top and bottom alike
+const Color RED(0.9f, 0.1f, 0.1f, 1.0f);
+
+bool Near(const Color& a, const Color& b, float tolerance = 0.03f) {
+    return std::abs(a.r - b.r) < tolerance && std::abs(a.g - b.g) < tolerance && std::abs(a.b - b.b) < tolerance;
+}
+
+std::string Describe(const Color& c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+struct Case {
+    const char* name;
+    Material material;
+    Color left, right;  // expected in the quad's left and right halves
+};
+
+Material Unlit(Color c, ImageRef texture = nullptr, bool transparent = false) {
+    Material m;
+    m.color = c;
+    m.texture = std::move(texture);
+    m.lit = false;
+    m.transparent = transparent;
+    return m;
+}
+
+// A texture whose left half is clear and right half white.
+ImageRef HalfClear() {
+    auto img = std::make_shared<Image>(16, 16, Color(1, 1, 1, 1));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x) img->Set(x, y, Color(1, 1, 1, 0));
+    return img;
+}
+
+// One unlit quad in front of the camera over a plain background, with a few kinds of material:
+// the background shows round it, and through whatever of it is see-through.
+TEST(SceneDrawing, TheBackgroundShowsRoundAndThroughEachKindOfMesh) {
+    ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
+    const Color half(0.5f * RED.r + 0.5f * SKY.r, 0.5f * RED.g + 0.5f * SKY.g, 0.5f * RED.b + 0.5f * SKY.b, 1.0f);
+    const Case cases[] = {
+        {"opaque", Unlit(RED), RED, RED},
+        {"opaque with a half clear texture", Unlit(RED, HalfClear()), SKY, RED},
+        {"transparent", Unlit(Color(RED.r, RED.g, RED.b, 0.5f), nullptr, true), half, half},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppWindow::Options options;
+        options.sound = false;
+        options.hidden = true;
+        options.frames = 1;
+        std::string problem;
+        std::unique_ptr<AppWindow> window = AppWindow::Open(options, problem);
+        if (!window) GTEST_SKIP() << "no off-screen window here: " << problem;
+        Scene scene;
+        SceneObject* cam = scene.CreateObject("Main Camera");
+        cam->SetTag(Camera::MAIN_CAMERA_TAG);
+        cam->GetTransform().SetPosition({0.0f, 0.0f, -10.0f});
+        cam->Add<Camera>();
+        SceneObject* quad = scene.CreateObject("Quad");
+        quad->GetTransform().SetLocalScale({4.0f, 4.0f, 1.0f});
+        quad->Add<MeshFilter>()->mesh = SharedPrimitiveMesh(PrimitiveMesh::Quad);
+        quad->Add<MeshRenderer>()->material = c.material;
+        window->Attach(scene);
+        Renderer& renderer = *window->GetRenderer();
+        renderer.settings.backgroundTop = renderer.settings.backgroundBottom = SKY;
+        window->Run(scene);
+        const Image view = renderer.ReadView();
+        ASSERT_EQ(view.Width(), options.width);
+        const Camera& camera = *cam->Get<Camera>();
+        auto pixel = [&](glm::vec3 world) {
+            const glm::vec3 p = camera.WorldToScreenPoint(world);
+            return view.At(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
+        };
+        // The quad spans -2..2; its texture's u runs along x, the left half of the screen.
+        const Color left = pixel({-1.0f, 0.0f, 0.0f}), right = pixel({1.0f, 0.0f, 0.0f});
+        const Color outside = pixel({0.0f, 3.0f, 0.0f});
+        EXPECT_TRUE(Near(outside, SKY)) << "round the quad " << Describe(outside);
+        const bool flipped = Near(left, c.right) && !Near(left, c.left);  // u may run the other way
+        EXPECT_TRUE(Near(flipped ? right : left, c.left)) << Describe(left) << " " << Describe(right);
+        EXPECT_TRUE(Near(flipped ? left : right, c.right)) << Describe(left) << " " << Describe(right);
+        scene.DestroyAll();
+    }
+}
+
+}  // namespace
+}  // namespace dangle

@@ -276,6 +276,8 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
         std::error_code ec;
         if (const fs::path self = fs::read_symlink("/proc/self/exe", ec); !ec) o.dailyMaker = self;
     }
+    // (Before the child's making: it makes the level with the content its game plays.)
+    if (!content.empty()) o.contentRoot = content;
     if (!makeDaily.empty()) {
         // The game's child, making the day's level while the game plays (its log is its own).
         Log::SetConsoleEnabled(false);
@@ -289,7 +291,6 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
         out << "dangle: the daily level of " << d->date << " is ready: " << (d->contentRoot / d->file).string() << "\n";
         return 0;
     }
-    if (!content.empty()) o.contentRoot = content;
     if (o.script && o.viewLevel) {
         err << "dangle: --script plays a level; the design view (--view-level) does not play\n";
         return GameOptions::EXIT_BAD_INPUT;

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/dangle/daily_level.h"
+#include "apps/dangle/game_app.h"
 #include "tests/support/temp_dir.h"
 
 namespace dangle {
@@ -71,6 +72,24 @@ TEST_F(DailyLevelTest, TheDatesLevelIsMadeProvenAndKept) {
     ASSERT_TRUE(next) << problem;
     EXPECT_NE(Read(next->contentRoot / next->file), made);
     EXPECT_FALSE(fs::exists(level));
+}
+
+// The game's child (`dangle --make-daily DATE --data-dir DIR --content ROOT`) makes the level
+// with the content it is given, as the game that started it plays with it.
+TEST_F(DailyLevelTest, TheChildMakesTheLevelWithTheContentItIsGiven) {
+    const fs::path content = dir / "content";
+    fs::copy(DANGLE_CONTENT_DIR, content, fs::copy_options::recursive);
+    nlohmann::json settings = nlohmann::json::parse(Read(content / "settings.json"));
+    settings["render"]["msaa"] = 2;  // a content of its own, told by its settings
+    std::ofstream(content / "settings.json") << settings.dump(2);
+    const std::string mine = Read(content / "settings.json");
+    ASSERT_NE(mine, Read(fs::path(DANGLE_CONTENT_DIR) / "settings.json"));
+
+    const std::string data = (dir / "data").string(), root = content.string();
+    const char* argv[] = {"dangle", "--make-daily", "2026-12-26", "--data-dir", data.c_str(), "--content", root.c_str()};
+    std::ostringstream out, err;
+    ASSERT_EQ(GameMain(7, argv, out, err), 0) << err.str();
+    EXPECT_EQ(Read(dir / "data" / DailyLevels::FOLDER / "content" / "settings.json"), mine);
 }
 
 TEST(DailyLevelDates, OnlyRealDatesAreTaken) {

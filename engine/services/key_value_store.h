@@ -74,9 +74,15 @@ private:
 
 class SqliteStore : public KeyValueStore {
 public:
+    // How long a write must survive. Full: every commit is on the disk before it returns (a power
+    // cut loses nothing committed). UntilExit: for a store that is removed when the program ends
+    // (a headless run in a temporary directory): commits reach the file, and survive the program
+    // crashing, but nothing waits for the disk.
+    enum class Durability { Full, UntilExit };
+
     // Opens (or creates) the store at `file`, creating its directory. Never throws: see the top of
     // this file for what happens with a damaged file or a place that cannot be written.
-    static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& file);
+    static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& file, Durability durability = Durability::Full);
 
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;

@@ -189,7 +189,7 @@ std::optional<OpenResult> Check(sqlite3*& db, bool* fresh = nullptr) {
 }
 
 // Checks an opened file and sets it up as the store. On any failure the connection is closed.
-OpenResult Prepare(sqlite3* db) {
+OpenResult Prepare(sqlite3* db, SqliteStore::Durability durability) {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
     bool fresh = false;
@@ -200,6 +200,10 @@ OpenResult Prepare(sqlite3* db) {
         Close(db);
         return OpenResult{OpenStatus::Unavailable, nullptr, "the file is read-only"};
     }
+    // A store thrown away with its directory waits for no disk: set before the journal mode, whose
+    // switch is the first write of a new file.
+    if (durability == SqliteStore::Durability::UntilExit)
+        if (int rc = Exec(db, "PRAGMA synchronous = OFF"); rc != SQLITE_OK) return Fail(db, rc, Message(db, rc));
     {
         Statement mode(db, "PRAGMA journal_mode = WAL");
         if (!mode.Ok()) return Fail(db, mode.PrepareResult(), Message(db, mode.PrepareResult()));
@@ -212,7 +216,8 @@ OpenResult Prepare(sqlite3* db) {
                               "the write-ahead journal is not available (journal mode " + journal + ")"};
         }
     }
-    if (int rc = Exec(db, "PRAGMA synchronous = FULL"); rc != SQLITE_OK) return Fail(db, rc, Message(db, rc));
+    if (durability == SqliteStore::Durability::Full)
+        if (int rc = Exec(db, "PRAGMA synchronous = FULL"); rc != SQLITE_OK) return Fail(db, rc, Message(db, rc));
     // Taking the write lock proves that writes will work (the journal can be created); the table
     // of a new store is made in the same, single commit.
     if (int rc = Exec(db, "BEGIN IMMEDIATE"); rc != SQLITE_OK) return Fail(db, rc, Message(db, rc));
@@ -242,7 +247,7 @@ bool HasForeignHeader(const fs::path& file) {
     return n != sizeof header || std::memcmp(header, "SQLite format 3", sizeof header) != 0;
 }
 
-OpenResult TryOpen(const fs::path& file) {
+OpenResult TryOpen(const fs::path& file, SqliteStore::Durability durability) {
     if (HasForeignHeader(file)) return OpenResult{OpenStatus::Damaged, nullptr, "file is not a database"};
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -250,7 +255,7 @@ OpenResult TryOpen(const fs::path& file) {
         std::string reason = Message(db, rc);
         return Fail(db, rc, std::move(reason));
     }
-    return Prepare(db);
+    return Prepare(db, durability);
 }
 
 sqlite3* OpenEmptyMemory() {
@@ -419,7 +424,7 @@ struct SqliteStore::Row {
     Entry entry;
 };
 
-std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& file) {
+std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& file, Durability durability) {
     const std::string where = file.string();
     const std::string nothingSaved = ", nothing will be saved this run";
     // Says the line in the log and keeps it for the caller to show.
@@ -449,7 +454,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& file) {
         std::error_code sizeEc;
         emptyFile = fs::is_regular_file(file, sizeEc) && fs::file_size(file, sizeEc) == 0 && !sizeEc;
     }
-    OpenResult opened = TryOpen(file);
+    OpenResult opened = TryOpen(file, durability);
     if (opened.status == OpenStatus::Ok) {
         std::unique_ptr<SqliteStore> store(new SqliteStore(file, opened.db, false, {}));
         store->fresh_ = opened.fresh;
@@ -477,7 +482,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& file) {
         return memory("Key-value store " + where + " is damaged (" + opened.reason + "); moved it to " + target.string() +
                       " but " + moveError);
     }
-    OpenResult fresh = TryOpen(file);
+    OpenResult fresh = TryOpen(file, durability);
     if (fresh.status != OpenStatus::Ok) {
         return memory("Key-value store " + where + " is damaged (" + opened.reason + "); moved it to " + target.string() +
                       " but a fresh store could not be created (" + fresh.reason + ")");

@@ -32,7 +32,7 @@ bool GameSession::Build(const Options& o, std::string& problem) {
 
     std::error_code ec;
     std::filesystem::create_directories(o.dataDir, ec);
-    store_ = SqliteStore::Open(o.dataDir / STORE_FILE);
+    store_ = SqliteStore::Open(o.dataDir / STORE_FILE, o.storeDurability);
     // A new store takes the values written until the first frame has run in one commit (see
     // FinishSetUp).
     store_->BeginSetUp();

@@ -46,6 +46,9 @@ class GameSession {
 public:
     struct Options {
         std::filesystem::path dataDir;  // the store and the analytics file live here
+        // UntilExit when the program removes dataDir at its end (a headless run in a temporary
+        // directory): the store then waits for no disk.
+        SqliteStore::Durability storeDurability = SqliteStore::Durability::Full;
         uint64_t seed = 0;
         float frameTime = 1.0f / 60.0f;
         // The level files the manager plays, in order, and the index to start at; "lvl" and

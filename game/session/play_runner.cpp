@@ -347,6 +347,8 @@ std::unique_ptr<PlayRun> PlayRun::Start(const PlayOptions& options, std::string&
 
     st.temp = std::make_unique<TempDir>();
     so.dataDir = o.dataDir ? fs::path(*o.dataDir) : st.temp->Path();
+    // Our own directory goes at the end of the run: its store need not outlive a power cut.
+    if (!o.dataDir) so.storeDurability = SqliteStore::Durability::UntilExit;
     if (so.dataDir.empty()) {
         problem = "no temporary data directory could be made; give --data-dir";
         return nullptr;

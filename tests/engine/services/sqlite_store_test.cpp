@@ -442,6 +442,96 @@ TEST_F(SqliteStoreTest, RowsNoWriteCouldHaveMadeReadAsDefaults) {
     EXPECT_EQ(store->AllEntries()[0].key, "ok");
 }
 
+// Counts the syncs that SQLite asks of the disk for the files it opens while installed as the
+// default file system (every other call goes to the real one).
+class SyncCounter {
+public:
+    SyncCounter() {
+        real_ = sqlite3_vfs_find(nullptr);
+        vfs_ = *real_;
+        vfs_.zName = "dangle-sync-counter";
+        vfs_.szOsFile = static_cast<int>(sizeof(File)) + real_->szOsFile;
+        vfs_.xOpen = &Open;
+        vfs_.pAppData = this;
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~SyncCounter() { sqlite3_vfs_unregister(&vfs_); }
+    int syncs = 0;
+
+private:
+    struct File {
+        sqlite3_file base;
+        sqlite3_file* real;
+        SyncCounter* counter;
+    };
+    static sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+    static int Open(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, int* outFlags) {
+        auto* self = static_cast<SyncCounter*>(vfs->pAppData);
+        auto* file = reinterpret_cast<File*>(f);
+        file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+        file->counter = self;
+        file->base.pMethods = nullptr;
+        const int rc = self->real_->xOpen(self->real_, name, file->real, flags, outFlags);
+        if (file->real->pMethods) {
+            self->methods_ = *file->real->pMethods;
+            self->methods_.xClose = [](sqlite3_file* x) {
+                const int r = Real(x)->pMethods->xClose(Real(x));
+                x->pMethods = nullptr;
+                return r;
+            };
+            self->methods_.xRead = [](sqlite3_file* x, void* b, int n, sqlite3_int64 o) { return Real(x)->pMethods->xRead(Real(x), b, n, o); };
+            self->methods_.xWrite = [](sqlite3_file* x, const void* b, int n, sqlite3_int64 o) { return Real(x)->pMethods->xWrite(Real(x), b, n, o); };
+            self->methods_.xTruncate = [](sqlite3_file* x, sqlite3_int64 s) { return Real(x)->pMethods->xTruncate(Real(x), s); };
+            self->methods_.xSync = [](sqlite3_file* x, int flags) {
+                ++reinterpret_cast<File*>(x)->counter->syncs;
+                return Real(x)->pMethods->xSync(Real(x), flags);
+            };
+            self->methods_.xFileSize = [](sqlite3_file* x, sqlite3_int64* s) { return Real(x)->pMethods->xFileSize(Real(x), s); };
+            self->methods_.xLock = [](sqlite3_file* x, int l) { return Real(x)->pMethods->xLock(Real(x), l); };
+            self->methods_.xUnlock = [](sqlite3_file* x, int l) { return Real(x)->pMethods->xUnlock(Real(x), l); };
+            self->methods_.xCheckReservedLock = [](sqlite3_file* x, int* r) { return Real(x)->pMethods->xCheckReservedLock(Real(x), r); };
+            self->methods_.xFileControl = [](sqlite3_file* x, int op, void* a) { return Real(x)->pMethods->xFileControl(Real(x), op, a); };
+            self->methods_.xSectorSize = [](sqlite3_file* x) { return Real(x)->pMethods->xSectorSize(Real(x)); };
+            self->methods_.xDeviceCharacteristics = [](sqlite3_file* x) { return Real(x)->pMethods->xDeviceCharacteristics(Real(x)); };
+            self->methods_.xShmMap = [](sqlite3_file* x, int p, int s, int e, void volatile** m) { return Real(x)->pMethods->xShmMap(Real(x), p, s, e, m); };
+            self->methods_.xShmLock = [](sqlite3_file* x, int o, int n, int f) { return Real(x)->pMethods->xShmLock(Real(x), o, n, f); };
+            self->methods_.xShmBarrier = [](sqlite3_file* x) { Real(x)->pMethods->xShmBarrier(Real(x)); };
+            self->methods_.xShmUnmap = [](sqlite3_file* x, int d) { return Real(x)->pMethods->xShmUnmap(Real(x), d); };
+            self->methods_.xFetch = [](sqlite3_file* x, sqlite3_int64 o, int n, void** p) { return Real(x)->pMethods->xFetch(Real(x), o, n, p); };
+            self->methods_.xUnfetch = [](sqlite3_file* x, sqlite3_int64 o, void* p) { return Real(x)->pMethods->xUnfetch(Real(x), o, p); };
+            file->base.pMethods = &self->methods_;
+        }
+        return rc;
+    }
+    sqlite3_vfs* real_ = nullptr;
+    sqlite3_vfs vfs_{};
+    sqlite3_io_methods methods_{};
+};
+
+// A durable store is on the disk before a write returns; a store for one run only (removed with its
+// directory) never waits for the disk, yet keeps what it commits in the file.
+TEST_F(SqliteStoreTest, OnlyADurableStoreWaitsForTheDisk) {
+    struct Case {
+        SqliteStore::Durability durability;
+        bool syncs;
+    };
+    for (const Case& c : {Case{SqliteStore::Durability::Full, true}, Case{SqliteStore::Durability::UntilExit, false}}) {
+        SCOPED_TRACE(c.syncs ? "Full" : "UntilExit");
+        const fs::path file = dir_ / (c.syncs ? "full.db" : "until_exit.db");
+        SyncCounter counter;
+        {
+            auto store = SqliteStore::Open(file, c.durability);
+            EXPECT_FALSE(store->IsInMemory());
+            EXPECT_EQ(counter.syncs > 0, c.syncs) << "creating the store";
+            const int created = counter.syncs;
+            store->SetInt("lvl", 3);
+            EXPECT_EQ(counter.syncs > created, c.syncs) << "a write";
+            EXPECT_EQ(QueryOne(file, "SELECT value FROM kv WHERE key = 'lvl'"), "3") << "committed to the file";
+        }
+        EXPECT_EQ(SqliteStore::Open(file)->GetInt("lvl"), 3);
+    }
+}
+
 TEST(DefaultDataDirectory, FollowsXdgDataHomeThenHome) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");

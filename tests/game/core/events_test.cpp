@@ -59,6 +59,36 @@ TEST(SingletonTest, InactiveInstanceIsNotFoundAndSetInstanceOverrides) {
     Scene::SetCurrent(nullptr);
 }
 
+// Instances elsewhere (another scene, a detached template, under an inactive parent, destroyed)
+// neither count as a second one nor are found; with two in the scene, the first in hierarchy
+// order wins even when it was made last.
+TEST(SingletonTest, OnlyInstancesOnActiveObjectsOfTheCurrentSceneCount) {
+    Scene other;
+    Scene scene;
+    Scene::SetCurrent(&scene);
+    LogCapture log;
+    auto* elsewhere = other.CreateObject("Elsewhere")->Add<Hub<4>>();
+    SceneObject template_("Template");
+    template_.Add<Hub<4>>();
+    SceneObject* off = scene.CreateObject("Off");
+    scene.CreateObject("Child", off)->Add<Hub<4>>();
+    off->SetActive(false);
+    SceneObject* gone = scene.CreateObject("Gone");
+    gone->Add<Hub<4>>();
+    scene.DestroyNow(gone);
+    SceneObject* first = scene.CreateObject("First");
+    auto* live = scene.CreateObject("Live")->Add<Hub<4>>();
+    EXPECT_EQ(Hub<4>::Instance(), live);
+    EXPECT_EQ(Hub<4>::In(&other), elsewhere);
+    EXPECT_TRUE(log.ErrorTexts().empty());
+
+    Hub<4>::SetInstance(nullptr);
+    auto* earlier = scene.CreateObject("Made last", first)->Add<Hub<4>>();
+    EXPECT_EQ(Hub<4>::Instance(), earlier) << "First comes before Live";
+    EXPECT_EQ(log.ErrorTexts().size(), 1u);
+    Scene::SetCurrent(nullptr);
+}
+
 TEST(CubeTest, TearRopeRaisesEveryJoinedSubscriberOnceInOrder) {
     Scene scene;
     Scene::SetCurrent(&scene);

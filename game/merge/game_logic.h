@@ -96,10 +96,10 @@ public:
     GameLogic(const GameLogic&) = delete;
     GameLogic& operator=(const GameLogic&) = delete;
 
-    // The landing of a character that the level's fall trigger caught: converts it
-    // (GetCharacterViewForBlocks), remembers the name it had while it hung (HangingName) and takes
-    // it in (TakeIn). Returns the landed character, or null (nothing queued) when the hanging
-    // character has no model holder to convert.
+    // The landing of a character that the level's fall trigger caught: converts it as
+    // GetCharacterViewForBlocks does, under this merge area's level and fitted to its slots;
+    // remembers the name it had while it hung (HangingName) and takes it in (TakeIn). Returns the
+    // landed character, or null (nothing queued) when the hanging character has no model holder.
     CharacterViewForBlocks* Land(CharacterColorView& hanging);
     // The landing of a character already in its merge-area form: journals it (ProcessForData,
     // AddOutput), appends it to the queue; then, if the queue was empty before, places it now
@@ -120,7 +120,8 @@ public:
     // object's name for a character that did not come in through Land.
     std::string HangingName(const CharacterViewForBlocks& character) const;
 
-    // Conversion of a fallen hanging character into a merge-area character, under the level object.
+    // Conversion of a fallen hanging character into a merge-area character, under the object of the
+    // level it hangs in (the nearest MergeAreaHost above it) and fitted to that level's slots.
     static CharacterViewForBlocks* GetCharacterViewForBlocks(CharacterColorView& characterColorView);
 
     // The journal: the placement predicted from the journal's own last row, appended to dataList.
@@ -167,6 +168,9 @@ public:
     static bool Remove(CharacterList& list, const CharacterViewForBlocks* character);
 
 private:
+    // The conversion, under `level` (null: the top of the scene), fitted to the slots of `logic`.
+    static CharacterViewForBlocks* Convert(CharacterColorView& characterColorView, MergeAreaHost* level,
+                                           const GameLogic* logic);
     void WalkIntoSlot(CharacterViewForBlocks& c, const Output& o);
     void AfterObjectAdd(CharacterViewForBlocks& c, const Output& o);
     void MergeOnArrival(CharacterViewForBlocks& c, const Output& o);

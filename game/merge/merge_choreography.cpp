@@ -34,9 +34,8 @@ const SceneObject* LevelObjectOrNull(MergeAreaHost* level) { return level ? &lev
 // than the row's pads).
 constexpr float ROW_FIT = 0.9f;
 
-// Scales a converted character down, when it is wider than its slot allows; never up.
-void FitToSlot(SceneObject& holder, const MergeAreaHost* level) {
-    const GameLogic* logic = level ? level->GetGameLogic() : nullptr;
+// Scales a converted character down, when it is wider than the slots of `logic` allow; never up.
+void FitToSlot(SceneObject& holder, const GameLogic* logic) {
     if (!logic || logic->blocks.size() < 2) return;
     const Blocks* a = logic->blocks[0].Get();
     const Blocks* b = logic->blocks[1].Get();
@@ -58,6 +57,13 @@ void GameLogic::PlaySound(int clipId) const {
 // ---- A. conversion ---------------------------------------------------------------------------------
 
 CharacterViewForBlocks* GameLogic::GetCharacterViewForBlocks(CharacterColorView& characterColorView) {
+    // The level the character hangs in.
+    MergeAreaHost* level = characterColorView.Object().FindInAncestors<MergeAreaHost>();
+    return Convert(characterColorView, level, level ? level->GetGameLogic() : nullptr);
+}
+
+CharacterViewForBlocks* GameLogic::Convert(CharacterColorView& characterColorView, MergeAreaHost* level,
+                                           const GameLogic* logic) {
     SceneObject& hanging = characterColorView.Object();
     Scene* scene = hanging.GetScene();
     characterColorView.EnableCharacterCollider(false);
@@ -66,13 +72,12 @@ CharacterViewForBlocks* GameLogic::GetCharacterViewForBlocks(CharacterColorView&
         return nullptr;
     }
     SceneObject* holder = hanging.Child(0);
-    // The level the character hangs in: the landed character becomes its child.
-    MergeAreaHost* level = hanging.FindInAncestors<MergeAreaHost>();
+    // The landed character becomes a child of the level.
     holder->SetParent(level ? &level->LevelObject() : nullptr, true);
     Transform& t = holder->GetTransform();
     t.SetLocalPosition({t.LocalPosition().x, -1.0f, 0.0f});
     t.SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
-    FitToSlot(*holder, level);
+    FitToSlot(*holder, logic);
 
     auto* view = holder->Add<CharacterViewForBlocks>();
     // The model that is shown: while a reveal in the air is under way the holder carries both the
@@ -95,7 +100,7 @@ CharacterViewForBlocks* GameLogic::GetCharacterViewForBlocks(CharacterColorView&
 
 CharacterViewForBlocks* GameLogic::Land(CharacterColorView& hanging) {
     const std::string name = hanging.Object().Name();
-    CharacterViewForBlocks* character = GetCharacterViewForBlocks(hanging);
+    CharacterViewForBlocks* character = Convert(hanging, host_, this);
     if (!character) return nullptr;
     hangingNames_[character->Object().Id()] = name;
     TakeIn(*character);

@@ -264,6 +264,60 @@ TEST_F(HangingCharacter, ConversionMovesTheHolderUnderTheLevelAndDestroysTheBody
     EXPECT_EQ(holder->Get<CharacterViewForBlocks>(), c);
 }
 
+// The landing converts as above, under the merge area's own level, and fits a character wider than
+// 0.9 of the slots' spacing (1 unit in this merge area) to it; it never scales one up.
+struct FitCase {
+    const char* name;
+    float radius;     // of the holder's collider
+    float scale;      // the holder's own scale before the landing
+    float landed;     // its scale after
+};
+
+const FitCase FIT_CASES[] = {
+    {"NarrowStays", 0.3f, 1.0f, 1.0f},
+    {"AtTheLimitStays", 0.45f, 1.0f, 1.0f},
+    {"WideShrinks", 0.9f, 1.0f, 0.5f},
+    {"ScaledUpShrinks", 0.3f, 2.0f, 1.5f},
+};
+
+class LandingFit : public HangingCharacter, public ::testing::WithParamInterface<FitCase> {};
+
+TEST_P(LandingFit, ScalesDownToTheSlotsSpacing) {
+    CharacterColorView* view = MakeHanging(CharacterColorType::Red, false);
+    SceneObject* holder = view->characterParent.Get();
+    holder->Get<Collider2D>()->radius = GetParam().radius;
+    holder->GetTransform().SetLocalScale(glm::vec3(GetParam().scale));
+    ASSERT_NE(logic().Land(*view), nullptr);
+    EXPECT_NEAR(holder->GetTransform().LocalScale().x, GetParam().landed, 1e-5);
+    EXPECT_NEAR(holder->GetTransform().LocalScale().y, GetParam().landed, 1e-5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, LandingFit, ::testing::ValuesIn(FIT_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HangingCharacter, LandingPutsTheCharacterUnderItsOwnLevelAndQueuesIt) {
+    CharacterColorView* view = MakeHanging(CharacterColorType::Red, false);
+    view->Object().SetParent(nullptr, true);  // hanging outside every level
+    SceneObject* holder = view->characterParent.Get();
+    holder->Get<Collider2D>()->radius = 0.9f;
+    CharacterViewForBlocks* c = logic().Land(*view);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(holder->Parent(), levelObject);
+    EXPECT_NEAR(holder->GetTransform().LocalScale().x, 0.5f, 1e-5);
+    EXPECT_EQ(logic().Journal().size(), 1u);
+    EXPECT_EQ(logic().HangingName(*c), "Hanging");
+
+    // The conversion alone finds the level above the character: here none.
+    CharacterColorView* loose = MakeHanging(CharacterColorType::Blue, false);
+    loose->Object().SetParent(nullptr, true);
+    SceneObject* looseHolder = loose->characterParent.Get();
+    looseHolder->Get<Collider2D>()->radius = 0.9f;
+    ASSERT_NE(GameLogic::GetCharacterViewForBlocks(*loose), nullptr);
+    EXPECT_EQ(looseHolder->Parent(), nullptr);
+    EXPECT_NEAR(looseHolder->GetTransform().LocalScale().x, 1.0f, 1e-5) << "no slots to fit";
+    EXPECT_EQ(logic().Journal().size(), 1u) << "the conversion queues nothing";
+}
+
 // ---- merge-area face --------------------------------------------------------------------------------
 
 struct AnimationCase {

@@ -388,6 +388,15 @@ TEST(GameProgram, BadInputIsNamedWithExitStatusTwo) {
     }
 }
 
+// A screenshot that cannot be written is said on the terminal, not only in the game's log, and
+// the run ends with the window's own exit status for it.
+TEST(GameProgram, AScreenshotThatCannotBeWrittenIsSaidOnTheTerminal) {
+    const GameRunResult r = Game("--frames 2 --screenshot /no/such/folder/shot.png");
+    EXPECT_EQ(r.code, 4) << r.output;
+    EXPECT_NE(r.output.find("dangle: the screenshot /no/such/folder/shot.png could not be written: "), std::string::npos)
+        << r.output;
+}
+
 TEST(GameProgram, ABrokenRenderSettingIsNamedWithExitStatusTwo) {
     const fs::path content = WorkDirectory() / "content-bad-msaa";
     fs::remove_all(content);

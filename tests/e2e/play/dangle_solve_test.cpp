@@ -91,6 +91,27 @@ struct Bad {
 };
 class SolveBadInput : public ::testing::TestWithParam<Bad> {};
 
+// The model lands everything that drops; a character hung below the catch area is never caught in
+// play, so every plan of the model loses there: said as a mismatch, exit 1, never as a win.
+TEST(DangleSolve, PlansThatPlayLosesAreReportedAsAMismatch) {
+    SolveContent c;
+    json level = json::parse(SolveContent::Level({"Red", "Red", "Red"}));
+    for (json& child : level["children"]) {
+        if (child.value("name", "") == "Anchor 2") child["position"] = {3, -5.5, 0};
+        if (child.value("name", "") == "Red 2") child["position"] = {3, -9, 0};
+    }
+    c.dir.Write("content/levels/below.json", level.dump(2));
+    const Ran r = Solve({"levels/below.json", "--content", c.root});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out.rfind("levels/below.json: mismatch between model and play: ", 0), 0u) << r.out;
+    const Ran j = Solve({"levels/below.json", "--content", c.root, "--json"});
+    EXPECT_EQ(j.status, 1);
+    const json out = json::parse(j.out);
+    EXPECT_EQ(out["verdict"], "mismatch");
+    EXPECT_GE(out["plansPlayed"].get<int>(), 1);
+    EXPECT_FALSE(out.contains("cuts")) << "no plan is given as a solution";
+}
+
 // More bodies than the search indexes: refused as such, not searched and called undecided.
 TEST(DangleSolve, ALevelOfMoreBodiesThanTheSearchIndexesIsRefused) {
     SolveContent c;

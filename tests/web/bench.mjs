@@ -95,7 +95,8 @@ try {
       peak = Math.max(peak, await memory(page, client));
     }
     const b = await state(page);
-    console.log(`daily level of 2026-12-26 (${daily.state}) made in the worker in ${daily.ms?.toFixed(0)} ms; the page drew ` +
+    console.log(`daily level of 2026-12-26 (${daily.state}) made in the worker in ${daily.ms?.toFixed(0)} ms, its wasm memory ` +
+                `${((daily.memory || 0) / 1e6).toFixed(0)} MB; the page drew ` +
                 `${(((b.frames - a.frames) * 1000) / (Date.now() - t0)).toFixed(1)} frames per second meanwhile`);
   } finally {
     await ctx.close();

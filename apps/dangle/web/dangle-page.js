@@ -13,7 +13,7 @@
 // window.dangle: state() (the game's read-only JSON summary, or null before the game runs),
 // storeIdle() (resolves once every change so far is in IndexedDB), firstFrameAt (page time of
 // the first drawn frame, in ms), daily (the daily level's making: null, or {date, state:
-// "making" | "made" | "failed", ms, problem}).
+// "making" | "made" | "failed", ms, memory (the worker's wasm memory, bytes), problem}).
 //
 // In the daily level's worker (no document) only the worker's part below runs.
 if (typeof document === "undefined") (function () {
@@ -49,6 +49,7 @@ if (typeof document === "undefined") (function () {
     if (result.ok) collect("/data/daily", "daily");
     result.date = date;
     result.files = files;
+    result.memory = HEAP8.buffer.byteLength;  // the worker's wasm memory at its largest (it only grows)
     postMessage(result, buffers);
   };
 })(); else (function () {
@@ -158,7 +159,7 @@ if (typeof document === "undefined") (function () {
   }
   Module.makeDaily = function (date) {
     var started = performance.now();
-    var daily = window.dangle.daily = { date: date, state: "making", ms: null, problem: null };
+    var daily = window.dangle.daily = { date: date, state: "making", ms: null, memory: null, problem: null };
     var worker;
     function fail(problem) {
       daily.state = "failed";
@@ -185,6 +186,7 @@ if (typeof document === "undefined") (function () {
         return;
       }
       daily.ms = performance.now() - started;
+      daily.memory = m.memory;
       daily.state = "made";
       console.log("The daily level of " + date + " (" + m.name + ", " + m.cuts + " cuts) was made in a worker in " +
                   Math.round(m.ms) + " ms (" + Math.round(daily.ms) + " ms from asking to keeping it in " + DATA + "/daily)");

@@ -193,12 +193,23 @@ std::unique_ptr<AppWindow> AppWindow::Open(const Options& options, std::string& 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene is drawn off screen, with its own depth
+    // A depth buffer like the scene's own lets the renderer draw the scene straight on the window
+    // when the view fills it; without one (a system that has no such framebuffer) the scene is
+    // drawn off screen, with its own depth, and copied onto the window.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (!options.screenshot.empty() || options.hidden) flags |= SDL_WINDOW_HIDDEN;
-    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  std::clamp(options.width, MIN_SIZE, MAX_SIZE),
-                                  std::clamp(options.height, MIN_SIZE, MAX_SIZE), flags);
+    auto create = [&] {
+        return SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                std::clamp(options.width, MIN_SIZE, MAX_SIZE), std::clamp(options.height, MIN_SIZE, MAX_SIZE),
+                                flags);
+    };
+    w->window_ = create();
+    if (!w->window_) {
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        w->window_ = create();
+    }
     if (!w->window_) {
         problem = std::string("cannot open a window with OpenGL: ") + SDL_GetError();
         return nullptr;  // the destructor quits SDL

@@ -309,6 +309,11 @@ struct Renderer::Impl {
     int samples = 0;
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
     GLuint viewFbo = 0, viewTexture = 0;
+    // Whether the window's framebuffer can take the scene itself (one sample, 8-bit colour, a
+    // 24-bit depth buffer like the scene's own): -1 until asked.
+    int windowTakesScene = -1;
+    bool drewOnWindow = false;  // the last frame was drawn straight on the window's framebuffer
+    glm::ivec2 drawnSize{0};
 
     std::unordered_map<const Mesh*, MeshEntry> meshes;
     std::unordered_map<const Image*, TextureEntry> textures;
@@ -317,6 +322,7 @@ struct Renderer::Impl {
 
     void Release();
     void EnsureTargets(glm::ivec2 wanted, int wantedSamples);
+    bool WindowTakesScene();
     void ReleaseTargets();
     MeshEntry* Upload(const std::shared_ptr<Mesh>& mesh, bool dynamic, uint64_t version, Stats& stats);
     GLuint Texture(const ImageRef& image, Stats& stats);
@@ -423,6 +429,29 @@ void Renderer::Impl::ReleaseTargets() {
     glDeleteTextures(1, &viewTexture);
     sceneFbo = sceneColor = sceneDepth = viewFbo = viewTexture = 0;
     size = glm::ivec2(0);
+}
+
+bool Renderer::Impl::WindowTakesScene() {
+#ifdef __EMSCRIPTEN__
+    return false;  // the page's canvas is not asked: the view is drawn off screen there
+#else
+    if (windowTakesScene < 0) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        GLint depthType = GL_NONE, colourType = GL_NONE, depth = 0, red = 0, green = 0, blue = 0, samples = 1;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &depthType);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &colourType);
+        if (depthType != GL_NONE)
+            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
+        if (colourType != GL_NONE) {
+            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, &red);
+            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE, &green);
+            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE, &blue);
+        }
+        glGetIntegerv(GL_SAMPLES, &samples);
+        windowTakesScene = depth == 24 && red == 8 && green == 8 && blue == 8 && samples == 0 ? 1 : 0;
+    }
+    return windowTakesScene == 1;
+#endif
 }
 
 void Renderer::Impl::EnsureTargets(glm::ivec2 wanted, int wantedSamples) {
@@ -711,9 +740,17 @@ void Renderer::Draw() {
     stats_ = Stats{};
     const Screen& screen = ServiceIn<Screen>(&scene_);
     const glm::ivec2 size(screen.Width(), screen.Height());
-    r.EnsureTargets(size, settings.samples);
+    // When the view fills the window's drawable at its own size, with one sample and no blur, the
+    // scene is drawn straight on the window (no copy of the view onto it); else into the view, off
+    // screen, and then shown letterboxed.
+    const bool onWindow = present_ && outputSet_ && settings.samples <= 1 && !(settings.sceneBlur > 0.0f) &&
+                          drawable_ == size && viewRect_ == glm::ivec4(0, 0, size.x, size.y) && r.WindowTakesScene();
+    if (!onWindow) r.EnsureTargets(size, settings.samples);
+    r.drewOnWindow = onWindow;
+    r.drawnSize = size;
+    const GLuint viewFbo = onWindow ? 0 : r.viewFbo;
 
-    glBindFramebuffer(GL_FRAMEBUFFER, r.sceneFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, onWindow ? 0 : r.sceneFbo);
     glViewport(0, 0, size.x, size.y);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -939,7 +976,7 @@ void Renderer::Draw() {
 
     // The multisampled scene becomes the view (with one sample it was drawn there).
     glDisable(GL_DEPTH_TEST);
-    if (r.sceneFbo != r.viewFbo) {
+    if (!onWindow && r.sceneFbo != r.viewFbo) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, r.sceneFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, r.viewFbo);
         glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -947,7 +984,7 @@ void Renderer::Draw() {
     if (settings.sceneBlur > 0.0f) r.BlurView(settings.sceneBlur, stats_);
 
     // 4. The 2D overlay.
-    glBindFramebuffer(GL_FRAMEBUFFER, r.viewFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, viewFbo);
     glViewport(0, 0, size.x, size.y);
     if (!overlay_.Empty()) {
         using V = DrawList2D::Vertex;
@@ -989,7 +1026,7 @@ void Renderer::Draw() {
     overlay_.Clear();
 
     // 5. The view on the window, with bars around it.
-    if (present_) {
+    if (present_ && !onWindow) {
         const glm::ivec2 drawable = outputSet_ ? drawable_ : size;
         const glm::ivec4 rect = outputSet_ ? viewRect_ : glm::ivec4(0, 0, size.x, size.y);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -1017,11 +1054,16 @@ void Renderer::Draw() {
 
 Image Renderer::ReadView() const {
     const Impl& r = *impl_;
-    if (!r.viewFbo) return {};
-    Image img(r.size.x, r.size.y);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, r.viewFbo);
+    if (!r.drewOnWindow && !r.viewFbo) return {};
+    const glm::ivec2 size = r.drewOnWindow ? r.drawnSize : r.size;
+    Image img(size.x, size.y);
+    // Drawn on the window, the frame is in its back buffer until the buffers are swapped.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, r.drewOnWindow ? 0 : r.viewFbo);
+#ifndef __EMSCRIPTEN__
+    if (r.drewOnWindow) glReadBuffer(GL_BACK);
+#endif
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, r.size.x, r.size.y, GL_RGBA, GL_UNSIGNED_BYTE, img.MutablePixels().data());
+    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, img.MutablePixels().data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     std::vector<uint8_t>& px = img.MutablePixels();
     for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;

@@ -12,7 +12,10 @@
 //   (the scene is then blurred when settings.sceneBlur is above 0: the backdrop of a pop-up);
 //   4. the 2D overlay (Overlay(), cleared after every frame) in pixels of the view;
 // and then shows the view on the window's drawable, letterboxed by SetOutput's rectangle with bars
-// of settings.barColor around it.
+// of settings.barColor around it. When the view fills the drawable at its own size (one sample, no
+// blur, a window framebuffer with a 24-bit depth buffer), the frame is drawn straight on the
+// window instead, with the same pixels; ReadView then reads the window's back buffer (before the
+// buffers are swapped).
 //
 // Meshes are uploaded once, or in every frame they are drawn when their filter is `dynamic`;
 // images (textures, the font atlas) whenever their Version() changes. GPU copies of meshes and

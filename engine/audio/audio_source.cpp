@@ -1,6 +1,7 @@
 #include "engine/audio/audio_source.h"
 
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_services.h"
 
 namespace dangle {
 
@@ -12,7 +13,7 @@ double AudioSource::Now() const {
 void AudioSource::Play() {
     if (!clip || !IsActiveAndEnabled()) return;
     Stop();
-    backend_ = &Service<AudioBackend>::Get();
+    backend_ = &ServiceOf<AudioBackend>(*this);
     voice_ = backend_->Start(clip, loop_, volume_, Now());
 }
 

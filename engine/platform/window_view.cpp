@@ -9,6 +9,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/screen.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_services.h"
 #include "engine/services/log.h"
 
 namespace dangle {
@@ -28,7 +29,9 @@ Letterbox FitView(SDL_Window* window, Renderer* renderer, SdlPointerSource* poin
     SDL_GetWindowSize(window, &ww, &wh);
     SDL_GL_GetDrawableSize(window, &dw, &dh);
     const Letterbox view = Letterbox::Fit({ww, wh}, {dw, dh});
+    // The screen of the scene shown (its own, when it has one) and the process's.
     Service<Screen>::Get().SetSize(view.view.z, view.view.w);
+    if (renderer) ServiceIn<Screen>(&renderer->GetScene()).SetSize(view.view.z, view.view.w);
     if (renderer) renderer->SetOutput(view.drawableSize, view.view);
     if (pointer) pointer->SetLetterbox(view);
     return view;

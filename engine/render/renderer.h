@@ -65,6 +65,8 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     int Order() const override { return ORDER; }
+    // The scene this renderer draws.
+    Scene& GetScene() const { return scene_; }
     void Draw() override;
     bool Draws() const override { return drawing; }
 

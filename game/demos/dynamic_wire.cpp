@@ -8,6 +8,7 @@
 #include "engine/render/primitive_meshes.h"
 #include "engine/scene/log_context.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_services.h"
 #include "engine/services/log.h"
 #include "engine/services/random.h"
 
@@ -146,7 +147,7 @@ void DynamicWire::SwayStep() {
 
 void DynamicWire::RequestTurn() {
     if (reverseDirectionRequested) return;
-    const double hold = Service<Random>::Get().Range(minHoldTime, maxHoldTime);
+    const double hold = ServiceOf<Random>(*this).Range(minHoldTime, maxHoldTime);
     calls_.Schedule(*this, "reverseDirection", hold, [this] { reverseDirection(); });
     reverseDirectionRequested = true;
 }

@@ -89,6 +89,24 @@ TEST(SingletonTest, OnlyInstancesOnActiveObjectsOfTheCurrentSceneCount) {
     Scene::SetCurrent(nullptr);
 }
 
+// In(scene): the instance of that scene, whichever scene is current; never another scene's.
+TEST(SingletonTest, InAnswersEachSceneWithItsOwnInstance) {
+    Scene shown, other, empty;
+    Scene::SetCurrent(&shown);
+    auto* mine = shown.CreateObject("Mine")->Add<Hub<5>>();
+    auto* theirs = other.CreateObject("Theirs")->Add<Hub<5>>();
+    EXPECT_EQ(Hub<5>::In(&shown), mine);
+    EXPECT_EQ(Hub<5>::In(&other), theirs) << "not the current scene's";
+    EXPECT_EQ(Hub<5>::In(&empty), nullptr) << "a scene without one gets none";
+    EXPECT_EQ(Hub<5>::In(nullptr), nullptr);
+    other.DestroyNow(&theirs->Object());
+    EXPECT_EQ(Hub<5>::In(&other), nullptr) << "gone with its component";
+    auto* next = other.CreateObject("Next")->Add<Hub<5>>();
+    EXPECT_EQ(Hub<5>::In(&other), next) << "found again once there is one";
+    EXPECT_EQ(Hub<5>::Instance(), mine) << "the current scene's, as before";
+    Scene::SetCurrent(nullptr);
+}
+
 TEST(CubeTest, TearRopeRaisesEveryJoinedSubscriberOnceInOrder) {
     Scene scene;
     Scene::SetCurrent(&scene);

@@ -35,12 +35,14 @@ class Quiet {
 public:
     explicit Quiet(Scene& scene)
         : audio_(Service<AudioBackend>::Provided()), haptics_(Service<HapticsDevice>::Provided()),
+          services_(scene.System<SceneServices>()), sceneAudio_(services_.Find<AudioBackend>()),
           renderer_(scene.GetSystem<Renderer>()) {
         // Sources keep the backend they started a voice on: this one must outlive them all.
         static NullAudioBackend silence;
         static QuietHaptics still;
         Service<AudioBackend>::Provide(&silence);
         Service<HapticsDevice>::Provide(&still);
+        services_.Provide<AudioBackend>(&silence);  // a backend of the scene's own is silenced too
         if (renderer_) {
             drawing_ = renderer_->drawing;
             renderer_->drawing = false;
@@ -49,6 +51,7 @@ public:
     ~Quiet() {
         Service<AudioBackend>::Provide(audio_);
         Service<HapticsDevice>::Provide(haptics_);
+        services_.Provide<AudioBackend>(sceneAudio_);
         if (renderer_) renderer_->drawing = drawing_;
     }
     Quiet(const Quiet&) = delete;
@@ -57,6 +60,8 @@ public:
 private:
     AudioBackend* audio_;
     HapticsDevice* haptics_;
+    SceneServices& services_;
+    AudioBackend* sceneAudio_;
     Renderer* renderer_;
     bool drawing_ = true;
 };

@@ -180,6 +180,21 @@ float UndoArrow(glm::vec2 p) {
     return d;
 }
 
+// A folded map: three panels, each a little askew, the folds showing between them.
+float FoldedMap(glm::vec2 p) {
+    float d = Convex(p, {{0.20f, 0.19f}, {0.38f, 0.13f}, {0.38f, 0.55f}, {0.20f, 0.61f}});
+    d = std::min(d, Convex(p, {{0.41f, 0.13f}, {0.59f, 0.19f}, {0.59f, 0.61f}, {0.41f, 0.55f}}));
+    d = std::min(d, Convex(p, {{0.62f, 0.19f}, {0.80f, 0.13f}, {0.80f, 0.55f}, {0.62f, 0.61f}}));
+    return d;
+}
+
+float Cross(glm::vec2 p) {
+    const glm::vec2 c(0.5f, 0.37f);
+    const float h = 0.15f;
+    return std::min(Segment(p, c + glm::vec2(-h, -h), c + glm::vec2(h, h), 0.05f),
+                    Segment(p, c + glm::vec2(h, -h), c + glm::vec2(-h, h), 0.05f));
+}
+
 float Gear(glm::vec2 p) {
     const glm::vec2 c(0.5f, 0.37f);
     float d = Circle(p, c, 0.17f);
@@ -239,6 +254,12 @@ Image Draw(const std::string& name, int size) {
         paint.Fill(UndoArrow, WHITE);
     } else if (name == "icon_settings") {
         paint.Fill(Gear, WHITE);
+    } else if (name == "icon_close") {
+        paint.Fill(Cross, WHITE);
+    } else if (name == "icon_map") {
+        paint.Fill(FoldedMap, WHITE);
+        // A place marked on it: a ring cut out of the middle panel.
+        paint.Erase([](glm::vec2 p) { return std::abs(Circle(p, {0.5f, 0.34f}, 0.06f)) - 0.022f; });
     } else if (name == "map_node") {
         // The round plate is the picture: a white rim inside its edge.
         paint.Fill([](glm::vec2 p) { return std::abs(Circle(p, {0.5f, 0.5f}, 0.43f)) - 0.022f; }, WHITE);
@@ -257,7 +278,8 @@ const std::vector<std::string>& GameSpriteNames() {
     static const std::vector<std::string> names{"icon_sound_on",  "icon_sound_off",   "icon_music_on", "icon_music_off",
                                                 "icon_vibrate_on", "icon_vibrate_off", "icon_hand",
                                                 "star",          "icon_lock",        "map_node",      "icon_no",
-                                                "icon_retry",    "icon_undo",        "icon_settings"};
+                                                "icon_retry",    "icon_undo",        "icon_settings", "icon_map",
+                                                "icon_close"};
     return names;
 }
 

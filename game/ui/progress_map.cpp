@@ -70,24 +70,66 @@ void ProgressMap::Build() {
     const int storedShown = manager->dummyLevelNum.GetValue();
     area->sizeDelta.y = endMargin * 2.0f + nodeSpacing * static_cast<float>(std::max(count - 1, 0));
 
-    // The path first, so that the nodes lie on top of it.
-    if (const SceneObject* dot = dotTemplate.Get())
-        for (int i = 0; i + 1 < count; ++i)
-            for (int k = 1; k <= DOTS_BETWEEN; ++k) {
-                const float t = static_cast<float>(k) / static_cast<float>(DOTS_BETWEEN + 1);
-                const float at = static_cast<float>(i) + t;
-                SceneObject* copy = scene->Copy(*dot, &area->Object());
-                copy->SetActive(true);
-                if (auto* rt = copy->Get<RectTransform>())
-                    rt->anchoredPosition = {pathAmplitude * std::sin(0.9f * at), endMargin + nodeSpacing * at};
-                dots_.emplace_back(copy);
-            }
-
-    const SceneObject* tpl = nodeTemplate.Get();
     for (int i = 0; i < count; ++i) {
         Node node;
         node.stars = manager->StoredStarsOf(i);
         node.state = LevelProgress::NodeState(i, storedLevel, storedShown, count, node.stars);
+        nodes_.push_back(node);
+    }
+
+    // The path first, so that the nodes lie on top of it: its dots spread over the stretch between
+    // two nodes that neither of them covers (a node's plate, a done node's stars below it, a locked
+    // node's lock).
+    const SceneObject* tpl = nodeTemplate.Get();
+    if (const SceneObject* dot = dotTemplate.Get()) {
+        const RectTransform* dotRect = dot->Get<RectTransform>();
+        const float dotRadius = dotRect ? 0.5f * dotRect->sizeDelta.x : 0.0f;
+        const RectTransform* plate = tpl ? tpl->Get<RectTransform>() : nullptr;
+        auto childRect = [&](const char* name) -> const RectTransform* {
+            const SceneObject* child = tpl ? tpl->FindChild(name) : nullptr;
+            return child ? child->Get<RectTransform>() : nullptr;
+        };
+        const RectTransform* starsRect = childRect("Stars");
+        const RectTransform* lockRect = childRect("Lock");
+        auto at = [&](float t) { return glm::vec2(pathAmplitude * std::sin(0.9f * t), endMargin + nodeSpacing * t); };
+        // Whether a dot at `p` would touch node `n` or its stars.
+        auto covered = [&](glm::vec2 p, int n) {
+            const Node& node = nodes_[static_cast<size_t>(n)];
+            const float scale = node.state == MapNodeState::Current ? currentScale : 1.0f;
+            const glm::vec2 centre = at(static_cast<float>(n));
+            const float clear = dotRadius + DOT_GAP;
+            if (plate && glm::length(p - centre) < 0.5f * plate->sizeDelta.x * scale + clear) return true;
+            const RectTransform* badge = node.state == MapNodeState::Done     ? starsRect
+                                         : node.state == MapNodeState::Locked ? lockRect
+                                                                              : nullptr;
+            if (!badge) return false;
+            const glm::vec2 d = glm::abs(p - (centre + badge->anchoredPosition * scale));
+            return d.x < 0.5f * badge->sizeDelta.x * scale + clear && d.y < 0.5f * badge->sizeDelta.y * scale + clear;
+        };
+        constexpr int SAMPLES = 64;
+        for (int i = 0; i + 1 < count; ++i) {
+            const float from = static_cast<float>(i), to = from + 1.0f;
+            float t0 = from, t1 = to;
+            for (int s = 0; s <= SAMPLES && (covered(at(t0), i) || covered(at(t0), i + 1)); ++s)
+                t0 = from + static_cast<float>(s) / SAMPLES;
+            for (int s = 0; s <= SAMPLES && (covered(at(t1), i + 1) || covered(at(t1), i)); ++s)
+                t1 = to - static_cast<float>(s) / SAMPLES;
+            if (t1 < t0) continue;  // the nodes leave no room between them
+            // As many as fit apart, up to DOTS_BETWEEN (fewer beside the larger current node).
+            const float room = glm::length(at(t1) - at(t0));
+            const int dots = std::min(DOTS_BETWEEN, 1 + static_cast<int>(room / (2.0f * dotRadius + DOT_GAP)));
+            for (int k = 0; k < dots; ++k) {
+                const float t = dots == 1 ? 0.5f : static_cast<float>(k) / static_cast<float>(dots - 1);
+                SceneObject* copy = scene->Copy(*dot, &area->Object());
+                copy->SetActive(true);
+                if (auto* rt = copy->Get<RectTransform>()) rt->anchoredPosition = at(t0 + (t1 - t0) * t);
+                dots_.emplace_back(copy);
+            }
+        }
+    }
+
+    for (int i = 0; i < count; ++i) {
+        Node& node = nodes_[static_cast<size_t>(i)];
         if (tpl) {
             SceneObject* copy = scene->Copy(*tpl, &area->Object());
             copy->SetName("Node " + std::to_string(i + 1));
@@ -109,7 +151,6 @@ void ProgressMap::Build() {
             if (auto* button = copy->Get<Button>()) button->AddListener([this, i] { OnNodeTapped(i); });
             node.object = Handle<SceneObject>(copy);
         }
-        nodes_.push_back(node);
     }
 }
 

@@ -37,6 +37,7 @@ public:
     static constexpr float FLING_DECAY = 3.0f;       // per second: speed falls as exp(-FLING_DECAY t)
     static constexpr float FLING_STOP = 20.0f;       // canvas units per second under which a fling stops
     static constexpr int DOTS_BETWEEN = 3;
+    static constexpr float DOT_GAP = 12.0f;          // canvas units between a path dot and a node's edge
 
     static void Reflect(FieldBuilder<ProgressMap>& b) {
         b.Field("viewport", &ProgressMap::viewport)
@@ -87,6 +88,8 @@ public:
         Handle<SceneObject> object;
     };
     const std::vector<Node>& Nodes() const { return nodes_; }
+    // The path's dots, from the first level up.
+    const std::vector<Handle<SceneObject>>& Dots() const { return dots_; }
     // How far the map is scrolled up from its bottom (canvas units), and the most it can be.
     float Scroll() const { return scroll_; }
     float MaxScroll() const;

@@ -227,19 +227,20 @@ TEST_F(FirstLevelShots, ShowsTheRowOfSlots) {
 
 TEST_F(FirstLevelShots, ShowsTheLevelLabel) {
     // "Level 1" at the top middle: light letters on the darker sky, centred, and nothing like it
-    // in a box of the same size lower down the sky.
+    // in a box of the same size lower down the sky. (The box lies between the top band's buttons:
+    // Retry and Map to its left, Undo and Settings to its right.)
     auto letters = [&](const Image& img, int top) {
-        const glm::ivec2 min(120, top), max(420, top + 60);
+        const glm::ivec2 min(185, top), max(355, top + 60);
         return Count(img, min, max, [](const Color& c) { return Luma(c) > 0.3f && c.b - c.r < 0.08f; });
     };
     const int label = letters(Start(), 22), sky = letters(Start(), 420);
     EXPECT_GT(label, 250) << "the label's letters";
-    EXPECT_LT(label, 300 * 60 / 3) << "letters, not a filled box";
+    EXPECT_LT(label, 170 * 60 / 3) << "letters, not a filled box";
     EXPECT_LT(sky, label / 10);
     // The letters lie in the middle of the box.
     int left = 540, right = 0;
     for (int y = 22; y < 82; ++y)
-        for (int x = 120; x < 420; ++x)
+        for (int x = 185; x < 355; ++x)
             if (const Color c = Start().At(x, y); Luma(c) > 0.3f && c.b - c.r < 0.08f) {
                 left = std::min(left, x);
                 right = std::max(right, x);

@@ -76,7 +76,7 @@ protected:
                             data_, "win.png"));
         // The next start, the map button tapped (a press and release in screen space on it).
         const fs::path tap = WorkDirectory() / "tap_map.json";
-        std::ofstream(tap) << R"({"actions": [{"at": 0.5, "swipe": {"from": [47, 130], "to": [47, 130], "seconds": 0.05, "space": "screen"}}]})";
+        std::ofstream(tap) << R"({"actions": [{"at": 0.5, "swipe": {"from": [142, 57], "to": [142, 57], "seconds": 0.05, "space": "screen"}}]})";
         map_ = new Shot(RunGame("--daily 2026-12-24 --script " + Quote(tap.string()) + " --frames 90", data_, "map.png"));
         // The chains level (index 4) on a fresh store: its hint shows at the start.
         hint_ = new Shot(RunGame("--level 4 --frames 40", WorkDirectory() / "fresh", "hint.png"));

@@ -112,6 +112,45 @@ TEST_F(ProgressMapTest, ShowsEachLevelsStateAndStarsFromAPreparedStore) {
     EXPECT_GT(root->FindChild(Node(4))->GetTransform().LocalScale().x, 1.0f) << "the current node stands out";
 }
 
+// The path between two nodes shows its dots whole: none lies under a node (the current one is
+// drawn larger), its stars or its lock, none on another, and every gap has some (up to three).
+TEST_F(ProgressMapTest, ThePathsDotsLieInTheGapsBetweenTheNodes) {
+    store.SetInt("lvl", 2);
+    store.SetInt("dummyLvl", 2);
+    store.SetInt("Stars:0_l", 3);
+    store.SetInt("Stars:1_l", 1);
+    Start(6);
+    TapButton("Gameplay Panel/Map Button");
+    ASSERT_TRUE(map->IsOpen());
+    EXPECT_LE(map->Dots().size(), 5u * ProgressMap::DOTS_BETWEEN);
+    auto circle = [](const SceneObject* o) {  // (the screen rectangle is scaled with its object)
+        const UiRect r = o->Get<RectTransform>()->ScreenRect();
+        return std::pair<glm::vec2, float>(r.Center(), 0.5f * r.size.x);
+    };
+    // Between each two nodes, from the first up.
+    std::vector<int> perGap(5, 0);
+    for (size_t d = 0; d < map->Dots().size(); ++d) {
+        SCOPED_TRACE(d);
+        const auto [dot, dotRadius] = circle(map->Dots()[d].Get());
+        for (int n = 1; n <= 6; ++n) {
+            const auto [node, nodeRadius] = circle(root->FindChild(Node(n)));
+            EXPECT_GT(glm::length(dot - node), nodeRadius + dotRadius) << "dot " << d << " under node " << n;
+            for (const char* badge : {"Stars", "Lock"}) {
+                const SceneObject* b = root->FindChild(Node(n) + "/" + badge);
+                if (!b || !b->ActiveInTree()) continue;
+                const UiRect r = b->Get<RectTransform>()->ScreenRect();
+                const glm::vec2 gap = glm::abs(dot - r.Center()) - 0.5f * r.size;
+                EXPECT_TRUE(gap.x > dotRadius || gap.y > dotRadius) << "dot " << d << " on node " << n << "'s " << badge;
+            }
+        }
+        for (size_t e = 0; e < d; ++e)
+            EXPECT_GT(glm::length(dot - circle(map->Dots()[e].Get()).first), 2.0f * dotRadius) << "apart from dot " << e;
+        for (int g = 0; g < 5; ++g)
+            if (dot.y < CentreOf(Node(g + 1)).y && dot.y > CentreOf(Node(g + 2)).y) ++perGap[static_cast<size_t>(g)];
+    }
+    for (int g = 0; g < 5; ++g) EXPECT_GE(perGap[static_cast<size_t>(g)], 1) << "between nodes " << g + 1 << " and " << g + 2;
+}
+
 TEST_F(ProgressMapTest, AReplayLeavesTheCountersAndItsWinReturnsToTheMap) {
     store.SetInt("lvl", 3);
     store.SetInt("dummyLvl", 3);

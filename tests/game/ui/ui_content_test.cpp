@@ -89,6 +89,43 @@ TEST_F(UiContent, OverlayLetsSwipesThroughAndEndingPanelsDoNot) {
     EXPECT_TRUE(OverUi(field));
 }
 
+// The top band's buttons are touch targets of at least 48 dp on a 1080 x 1920 phone of 420 dpi
+// (126 pixels, canvas units there), side by side in one row along the top, and the level label
+// and the moves counter stand between them without touching them.
+TEST_F(UiContent, TheTopBandsButtonsAreTouchTargetsInOneRowClearOfTheLabels) {
+    Start(3);
+    const float canvasPerPixel = 1080.0f / 540.0f;
+    const std::vector<std::string> buttons = {"Retry Button", "Map Button", "Undo/Undo Button", "Settings Button"};
+    const std::vector<std::string> labels = {"Level Label", "Moves Caption", "Moves Counter"};
+    std::vector<UiRect> rects;
+    for (const std::string& name : buttons) {
+        SCOPED_TRACE(name);
+        SceneObject* o = root->FindChild("Gameplay Panel/" + name);
+        ASSERT_NE(o, nullptr);
+        ASSERT_NE(o->Get<Button>(), nullptr);
+        const UiRect r = o->Get<RectTransform>()->ScreenRect();
+        EXPECT_GE(r.size.x * canvasPerPixel, 126.0f);
+        EXPECT_GE(r.size.y * canvasPerPixel, 126.0f);
+        if (o->ActiveInTree()) {  // (the undo button shows only beside a booster)
+            EXPECT_EQ(scene.System<UiEventSystem>().ButtonAt(r.Center()), o->Get<Button>()) << "it takes the tap";
+        }
+        if (!rects.empty()) {
+            EXPECT_NEAR(r.min.y, rects.front().min.y, 0.5f) << "in the row of the first";
+            EXPECT_GT(r.min.x, rects.back().min.x + rects.back().size.x) << "to the right of the one before, apart";
+        }
+        rects.push_back(r);
+    }
+    for (const std::string& name : labels) {
+        SCOPED_TRACE(name);
+        const UiRect l = root->FindChild("Gameplay Panel/" + name)->Get<RectTransform>()->ScreenRect();
+        for (const UiRect& b : rects) {
+            const bool apart = l.min.x >= b.min.x + b.size.x || b.min.x >= l.min.x + l.size.x ||
+                               l.min.y >= b.min.y + b.size.y || b.min.y >= l.min.y + l.size.y;
+            EXPECT_TRUE(apart) << "clear of the button at x " << b.min.x;
+        }
+    }
+}
+
 TEST_F(UiContent, SettingsButtonOpensPopupsThatClose) {
     Start(3);
     TapButton("Gameplay Panel/Settings Button");

@@ -7,6 +7,7 @@
 #include "engine/scene/scene_services.h"
 #include "engine/services/key_value_store.h"
 #include "game/level/level_view.h"
+#include "game/merge/character_color_view.h"
 #include "game/ui/haptic_feedback_controller.h"
 #include "game/ui/sound_manager.h"
 
@@ -61,26 +62,58 @@ void MechanicHint::PlaceSpotlight(const SceneObject* target) {
     const RectTransform* area = p ? p->Get<RectTransform>() : nullptr;
     if (!spot || !area) return;
     glm::vec2 at(0.0f);
-    float size = 0.0f;  // no target: the whole screen darkened, no hole
+    glm::vec2 size(0.0f);  // no target: the whole screen darkened, no hole
     const Camera* camera = Camera::Main(*GetScene());
-    if (target && camera) {
-        const glm::vec3 px = camera->WorldToScreenPoint(target->GetTransform().Position());
-        const UiRect screen = area->ScreenRect(), canvas = area->CanvasRect();
-        if (std::isfinite(px.x) && std::isfinite(px.y) && px.z > 0.0f && screen.size.x > 0.0f) {
-            const float unitsPerPixel = canvas.size.x / screen.size.x;
-            at = glm::vec2(px.x - screen.Center().x, screen.Center().y - px.y) * unitsPerPixel;
-            size = spotlightSize;
+    const UiRect screen = area->ScreenRect(), canvas = area->CanvasRect();
+    const float unitsPerPixel = screen.size.x > 0.0f ? canvas.size.x / screen.size.x : 0.0f;
+    // A world point in canvas units from the panel's middle (y up); false when the camera does
+    // not show it.
+    auto toCanvas = [&](glm::vec3 world, glm::vec2& out) {
+        const glm::vec3 px = camera->WorldToScreenPoint(world);
+        if (!std::isfinite(px.x) || !std::isfinite(px.y) || px.z <= 0.0f) return false;
+        out = glm::vec2(px.x - screen.Center().x, screen.Center().y - px.y) * unitsPerPixel;
+        return true;
+    };
+    if (target && camera && unitsPerPixel > 0.0f && toCanvas(target->GetTransform().Position(), at)) {
+        size = glm::vec2(spotlightSize);
+        // A character the hole's edge would cut in two is taken in whole (with those it then
+        // meets): the light falls on whole characters, as in the tutorial.
+        std::vector<std::pair<glm::vec2, float>> characters;
+        if (const LevelView* level = LevelView::In(GetScene()))
+            for (const CharacterColorView* c : level->Object().FindAllInTree<CharacterColorView>(false)) {
+                const float radius = CHARACTER_RADIUS * c->GetTransform().LossyScale().x;
+                glm::vec2 centre, rim;
+                const glm::vec3 world = c->GetTransform().Position();
+                if (toCanvas(world, centre) && toCanvas(world + glm::vec3(radius, 0.0f, 0.0f), rim))
+                    characters.emplace_back(centre, glm::length(rim - centre));
+            }
+        glm::vec2 lo = at - 0.5f * size, hi = at + 0.5f * size;
+        for (bool grown = true; grown;) {
+            grown = false;
+            for (const auto& [centre, radius] : characters) {
+                const glm::vec2 near = glm::clamp(centre, lo, hi);
+                const bool touches = glm::length(near - centre) < radius;
+                const bool inside = glm::all(glm::greaterThanEqual(centre - radius, lo)) && glm::all(glm::lessThanEqual(centre + radius, hi));
+                if (!touches || inside) continue;
+                lo = glm::min(lo, centre - radius - SPOTLIGHT_MARGIN);
+                hi = glm::max(hi, centre + radius + SPOTLIGHT_MARGIN);
+                grown = true;
+            }
         }
+        at = 0.5f * (lo + hi);
+        size = hi - lo;
     }
     spot->anchoredPosition = at;
-    spot->sizeDelta = {size, size};
+    spot->sizeDelta = size;
     // The darkening stays over the screen whatever the spotlight's place.
     for (const auto& child : spot->Object().Children())
         if (auto* rt = child->Get<RectTransform>()) rt->anchoredPosition = -at;
-    // The caption on the far side of the middle from the spotlight, so it never covers it.
+    // The caption on the far side of the middle from the spotlight, as far from the hole's edge
+    // as from a hole of the authored size, so it never covers it.
+    const float offset = 0.5f * size.y + (CAPTION_OFFSET - 0.5f * spotlightSize);
     if (Text* t = caption.Get())
         if (auto* rt = t->Object().Get<RectTransform>())
-            rt->anchoredPosition = {0.0f, at.y > 0.0f ? at.y - CAPTION_OFFSET : at.y + CAPTION_OFFSET};
+            rt->anchoredPosition = {0.0f, at.y > 0.0f ? at.y - offset : at.y + offset};
 }
 
 void MechanicHint::Dismiss() {

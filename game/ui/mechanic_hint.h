@@ -16,7 +16,9 @@
 //
 // The component sits on an object that stays active (it watches for the level to be set up);
 // `panel` is what it switches on and off. `spotlight` is a Mask over the target's screen place,
-// with the darkening cut-out image as its only child (moved so that it stays over the screen).
+// with the darkening cut-out image as its only child (moved so that it stays over the screen). The
+// spotlight is spotlightSize square around the target, grown to take in whole any character its
+// edge would cut.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,6 +38,8 @@ class MechanicHint : public Component {
     DANGLE_COMPONENT(MechanicHint)
 public:
     static constexpr float CAPTION_OFFSET = 300.0f;  // canvas units from the spotlight to the caption
+    static constexpr float CHARACTER_RADIUS = 0.6f;   // world units: a character model's outline, at scale 1
+    static constexpr float SPOTLIGHT_MARGIN = 16.0f;  // canvas units around a character the hole takes in
 
     static void Reflect(FieldBuilder<MechanicHint>& b) {
         b.Field("panel", &MechanicHint::panel)

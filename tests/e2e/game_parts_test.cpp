@@ -29,6 +29,7 @@
 #include "engine/ui/ui_sprites.h"
 #include "game/level/level_view.h"
 #include "game/merge/character_color_view.h"
+#include "engine/render/camera.h"
 #include "game/rope/chain.h"
 #include "game/rope/rope.h"
 #include "game/ui/mechanic_hint.h"
@@ -202,6 +203,46 @@ TEST_F(HeadlessGame, AScriptedPlayGoesPastAMechanicsHintAsItGoesHeadless) {
     EXPECT_EQ(std::count(played.begin(), played.end(), SoundManager::Instance()->buttonTapSound->name), 0)
         << "nothing was tapped: no tap's sound";
     EXPECT_GT(std::count(played.begin(), played.end(), SoundManager::Instance()->winSound->name), 0) << "the win is heard";
+}
+
+// A mechanic's hint lights whole characters: every character of the level lies inside the
+// spotlight or outside it, none cut by its edge, and the hint's target is in the light. (The
+// hidden characters' and the run-time ropes' levels have characters beside their targets.)
+TEST_F(HeadlessGame, AMechanicsSpotlightCutsThroughNoCharacter) {
+    int inside = 0;
+    for (const int index : {4, 6, 7, 9}) {
+        SCOPED_TRACE(index);
+        TempDir fresh("spot");
+        run.reset();
+        GameOptions o;
+        o.dataDir = fresh.Path();
+        o.level = index;
+        o.seed = 1;
+        std::string problem;
+        run = GameRun::Create(o, problem);
+        ASSERT_NE(run, nullptr) << problem;
+        ASSERT_TRUE(Frames(20, problem)) << problem;
+        MechanicHint* hint = UIManager::Instance()->Object().FindInTree<MechanicHint>(true);
+        ASSERT_TRUE(hint && hint->IsShowing());
+        const UiRect light = hint->spotlight->ScreenRect();
+        ASSERT_GT(light.size.x, 0.0f);
+        const Camera& camera = *run->Session().MainCamera();
+        for (const CharacterColorView* c : run->Session().Level()->Object().FindAllInTree<CharacterColorView>(false)) {
+            const glm::vec3 world = c->GetTransform().Position();
+            const float r = 0.6f * c->GetTransform().LossyScale().x;  // the model's outline
+            const glm::vec2 centre(camera.WorldToScreenPoint(world));
+            const float radius = glm::length(glm::vec2(camera.WorldToScreenPoint(world + glm::vec3(r, 0, 0))) - centre);
+            const glm::vec2 near = glm::clamp(centre, light.min, light.Max());
+            const bool out = glm::length(near - centre) >= radius - 0.5f;
+            const bool in = glm::all(glm::greaterThanEqual(centre - radius, light.min - 0.5f)) &&
+                            glm::all(glm::lessThanEqual(centre + radius, light.Max() + 0.5f));
+            EXPECT_TRUE(in || out) << c->Object().Name() << " at " << centre.x << ", " << centre.y << " (radius " << radius
+                                   << ") is cut by the spotlight " << light.min.x << ", " << light.min.y << " to "
+                                   << light.Max().x << ", " << light.Max().y;
+            inside += in;
+        }
+    }
+    EXPECT_GT(inside, 2) << "the light falls on characters";
 }
 
 TEST_F(HeadlessGame, AScriptNamingARopeTheLevelLacksStopsAfterTheFirstFrame) {

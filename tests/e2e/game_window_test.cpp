@@ -2,7 +2,7 @@
 // slots, the level label and the ropes where the game's camera puts them, a scripted swipe takes
 // a rope away, the settings pop-up is drawn where the pointer finds it, and the design view shows
 // the characters as figures in their colours. Also the program's answers to bad input and to a
-// machine without a display. The window cases are skipped, with a message, where xvfb-run is
+// machine without a display. The window cases are skipped, with a message, where Xvfb is
 // missing.
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ GameRunResult Game(const std::string& args, const std::string& shotName = "", bo
     const std::string tag = shotName.empty() ? std::to_string(std::rand()) : shotName;
     const fs::path shot = dir / shotName, log = dir / (tag + ".log"), data = dir / (tag + "-data");
     if (!shotName.empty()) fs::remove(shot);
-    std::string cmd = std::string(display ? "SDL_AUDIODRIVER=dummy xvfb-run -a -s \"-screen 0 1280x1024x24\" "
+    std::string cmd = std::string(display ? "SDL_AUDIODRIVER=dummy " + VirtualDisplay() + " "
                                           : "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ") +
                       Quote(DANGLE_GAME_PROGRAM) + " " + args;
     if (args.find("--data-dir") == std::string::npos) cmd += " --data-dir " + Quote(data.string());
@@ -155,7 +155,7 @@ class WindowCase : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!HaveXvfb())
-            GTEST_SKIP() << "xvfb-run is not installed, so the window cannot be tested here (scripts/setup-deps "
+            GTEST_SKIP() << "Xvfb is not installed, so the window cannot be tested here (scripts/setup-deps "
                             "installs xvfb)";
     }
 };
@@ -288,7 +288,7 @@ TEST_F(WindowCase, WithoutASoundDeviceItSaysSoInOneLineOfItsOwn) {
     const fs::path dir = WorkDirectory();
     fs::create_directories(dir);
     const fs::path log = dir / "no-sound.log";
-    const LoggedRun r = RunLogged("SDL_AUDIODRIVER=alsa xvfb-run -a " + Quote(DANGLE_GAME_PROGRAM) + " --level 1 --frames 2 --data-dir " +
+    const LoggedRun r = RunLogged("SDL_AUDIODRIVER=alsa " + VirtualDisplay() + " " + Quote(DANGLE_GAME_PROGRAM) + " --level 1 --frames 2 --data-dir " +
                                       Quote((dir / "no-sound-data").string()) + " > " + Quote(log.string()) + " 2>&1",
                                   log);
     EXPECT_EQ(r.code, 0) << r.output;

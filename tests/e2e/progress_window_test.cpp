@@ -3,7 +3,7 @@
 // done with its stars, the second current and the rest locked, and the button of the day's level
 // (made for a fixed date by the generator); the chains level started afresh shows
 // its hint: the screen darkened but for a spotlight on the knot, and the hint's line. Skipped, with a message, where
-// xvfb-run is missing.
+// Xvfb is missing.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -41,7 +41,7 @@ struct Shot {
 Shot RunGame(const std::string& args, const fs::path& data, const std::string& name) {
     const fs::path shot = WorkDirectory() / name, log = WorkDirectory() / (name + ".log");
     fs::remove(shot);
-    const std::string cmd = "SDL_AUDIODRIVER=dummy xvfb-run -a -s \"-screen 0 1280x1024x24\" " + Quote(DANGLE_GAME_PROGRAM) +
+    const std::string cmd = "SDL_AUDIODRIVER=dummy " + VirtualDisplay() + " " + Quote(DANGLE_GAME_PROGRAM) +
                             " " + args + " --data-dir " + Quote(data.string()) + " --screenshot " + Quote(shot.string()) +
                             " > " + Quote(log.string()) + " 2>&1";
     const LoggedRun run = RunLogged(cmd, log);
@@ -91,7 +91,7 @@ protected:
     }
     void SetUp() override {
         if (!HaveXvfb())
-            GTEST_SKIP() << "xvfb-run is not installed, so the window cannot be tested here (scripts/setup-deps installs it)";
+            GTEST_SKIP() << "Xvfb is not installed, so the window cannot be tested here (scripts/setup-deps installs it)";
     }
     static inline fs::path data_;
     static inline Shot* win_ = nullptr;

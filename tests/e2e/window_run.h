@@ -17,15 +17,18 @@
 
 namespace dangle::e2e {
 
-inline bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+inline bool HaveXvfb() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
+
+// The command prefix that runs a program on a virtual display of its own (tests/e2e/virtual-display).
+inline std::string VirtualDisplay() { return std::string("'") + DANGLE_VIRTUAL_DISPLAY + "'"; }
 
 struct LoggedRun {
     int code = -1;
     std::string output;
 };
 
-// Runs `command` (which sends its output to `log`) and reads the log. Virtual displays started at
-// the same moment by parallel tests can collide: the run is tried again then.
+// Runs `command` (which sends its output to `log`) and reads the log. A virtual display that could
+// not start (a machine out of resources for a moment) is tried again.
 inline LoggedRun RunLogged(const std::string& command, const std::filesystem::path& log) {
     LoggedRun r;
     for (int attempt = 0; attempt < 3; ++attempt) {

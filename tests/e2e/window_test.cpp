@@ -1,5 +1,5 @@
 // dangle-demo in a window under Xvfb (Mesa's software OpenGL): screenshots of its scenes have the
-// expected colours in the expected places. Skipped, with a message, where xvfb-run is missing.
+// expected colours in the expected places. Skipped, with a message, where Xvfb is missing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,7 +54,7 @@ DemoRun Demo(const std::string& args, const std::string& shotName) {
     fs::create_directories(dir);
     const fs::path shot = dir / shotName, log = dir / (shotName + ".log");
     fs::remove(shot);
-    const std::string cmd = "SDL_AUDIODRIVER=dummy xvfb-run -a -s \"-screen 0 1280x1024x24\" '" +
+    const std::string cmd = "SDL_AUDIODRIVER=dummy " + VirtualDisplay() + " '" +
                             std::string(DANGLE_DEMO_PROGRAM) + "' " + args + " --screenshot '" + shot.string() +
                             "' > '" + log.string() + "' 2>&1";
     DemoRun r;
@@ -70,7 +70,7 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!HaveXvfb())
-            GTEST_SKIP() << "xvfb-run is not installed, so the window cannot be tested here (scripts/setup-deps "
+            GTEST_SKIP() << "Xvfb is not installed, so the window cannot be tested here (scripts/setup-deps "
                             "installs xvfb)";
     }
 };

@@ -80,6 +80,10 @@ test("the page draws the first level: the level label, the moves, the ropes and 
     assert.ok(lines.some((l) => /^\S.*Window: the page's canvas, OpenGL ES 3\.0 \(WebGL 2\.0/.test(l) || /WebGL 2\.0/.test(l)),
               "the game drew on a WebGL2 context:\n" + lines.join("\n"));
     assert.ok(!lines.some((l) => /error/i.test(l) && !/ScriptProcessorNode/.test(l)), "no error on the log:\n" + lines.join("\n"));
+    // SwiftShader draws on the processor: as on the desktop, no multisampling there (it cost
+    // about 40 % of the frame rate).
+    assert.ok(lines.some((l) => /Multisampling off: .*SwiftShader.* draws on the processor/.test(l)),
+              "multisampling off on the software renderer:\n" + lines.join("\n"));
     await page.screenshot({ path: path.join(SHOTS, "first-level.png") });
 
     const p = await pixels(page);

@@ -136,8 +136,11 @@ TEST_F(UiContent, SettingsButtonOpensPopupsThatClose) {
     SettingView* popup = nullptr;
     for (SettingView* v : root->FindAllInTree<SettingView>(false)) popup = v;
     ASSERT_NE(popup, nullptr);
-    const glm::vec2 close =
-        popup->Object().FindChild("Layout/Close Button")->Get<RectTransform>()->ScreenRect().Center();
+    const UiRect closeRect = popup->Object().FindChild("Layout/Close Button")->Get<RectTransform>()->ScreenRect();
+    // Its close button is a touch target of 48 dp as well (126 canvas units, 2 per pixel here).
+    EXPECT_GE(closeRect.size.x * 2.0f, 126.0f);
+    EXPECT_GE(closeRect.size.y * 2.0f, 126.0f);
+    const glm::vec2 close = closeRect.Center();
     Tap(close);
     EXPECT_EQ(Popups(), 1u) << "it animates out first";
     driver.RunFor(0.5f);

@@ -187,6 +187,7 @@ void LevelManager::LoadLevelInternal(int num, bool replay, bool report) {
                    std::to_string(TemplateCount()) + "; loading " + std::to_string(*index));
         currentLevelNum = *index;
     }
+    if (!levelViews[static_cast<size_t>(*index)] && fetchLevel) fetchLevel(*this, *index);
     const LevelView* tpl = levelViews[static_cast<size_t>(*index)].Get();
     if (!tpl) Log::Error("LevelManager: level template " + std::to_string(*index) + " is missing");
     ShowCopyOf(tpl, *index, report);

@@ -61,6 +61,9 @@ public:
     // either list may be shorter than levelViews (a level past its end has no file, no plan).
     std::vector<std::string> levelFiles;
     std::vector<int> planCuts;
+    // Asked for template `index` when its entry of levelViews is empty (a session that loads each
+    // level when it is first played): fills levelViews[index], and planCuts[index], when it can.
+    std::function<void(LevelManager& manager, int index)> fetchLevel;
     StarRule starRule;
     // The level of the day, when there is one.
     Handle<LevelView> dailyLevel;

@@ -12,6 +12,31 @@
 
 namespace dangle {
 
+namespace {
+
+// A level file's template, or nullptr with `problem` (one line).
+const LevelView* LoadLevel(ContentLibrary& library, const std::string& path, std::string& problem) {
+    std::vector<ContentError> errors;
+    const SceneObject* tpl = library.LoadTemplate(path, &errors);
+    if (!tpl) {
+        problem = errors.empty() ? path + ": /: cannot be loaded" : errors.front().ToString();
+        return nullptr;
+    }
+    const LevelView* view = tpl->Get<LevelView>();
+    if (!view) problem = path + ": /components: the root has no LevelView";
+    return view;
+}
+
+// The cuts of a level's stored plan (0: none); a broken solution is said on the error log.
+int PlanCutsOf(ContentLibrary& library, const std::string& path) {
+    std::string problem;
+    const int cuts = LevelProgress::PlanCuts(library, path, problem);
+    if (!problem.empty()) Log::Error(problem + " (the level's stars are not measured)");
+    return cuts;
+}
+
+}  // namespace
+
 std::unique_ptr<GameSession> GameSession::Create(GameContent& content, const Options& options, std::string& problem) {
     std::unique_ptr<GameSession> s(new GameSession());
     s->content_ = &content;
@@ -45,30 +70,23 @@ bool GameSession::Build(const Options& o, std::string& problem) {
     Service<Random>::Provide(&random_);
     Service<Screen>::Provide(&screen_);
 
-    // Every level template first: a broken one stops the run before anything is sent or stored.
-    std::vector<const LevelView*> templates;
-    for (const std::string& path : o.levels) {
-        const SceneObject* tpl = library.LoadTemplate(path, &errors);
-        if (!tpl) {
-            problem = errors.empty() ? path + ": /: cannot be loaded" : errors.front().ToString();
-            return false;
-        }
-        const LevelView* view = tpl->Get<LevelView>();
-        if (!view) {
-            problem = path + ": /components: the root has no LevelView";
-            return false;
-        }
-        templates.push_back(view);
+    // Every level template first (on demand: the one to start with): a broken one stops the run
+    // before anything is sent or stored.
+    const bool onDemand = o.levelsOnDemand && o.startIndex && *o.startIndex >= 0 &&
+                          *o.startIndex < static_cast<int>(o.levels.size());
+    auto wanted = [&](size_t i) { return !onDemand || static_cast<int>(i) == *o.startIndex; };
+    std::vector<const LevelView*> templates(o.levels.size(), nullptr);
+    for (size_t i = 0; i < o.levels.size(); ++i) {
+        if (!wanted(i)) continue;
+        templates[i] = LoadLevel(library, o.levels[i], problem);
+        if (!templates[i]) return false;
     }
     const std::optional<StarRule> starRule = StarRule::FromSettings(library.Settings(), problem);
     if (!starRule) return false;
     // Each level's best plan, for its stars; a broken solution costs only the stars of its level.
-    std::vector<int> planCuts;
-    for (const std::string& path : o.levels) {
-        std::string solutionProblem;
-        planCuts.push_back(LevelProgress::PlanCuts(library, path, solutionProblem));
-        if (!solutionProblem.empty()) Log::Error(solutionProblem + " (the level's stars are not measured)");
-    }
+    std::vector<int> planCuts(o.levels.size(), 0);
+    for (size_t i = 0; i < o.levels.size(); ++i)
+        if (wanted(i)) planCuts[i] = PlanCutsOf(library, o.levels[i]);
     const SceneObject* game = library.LoadTemplate(GAME_TEMPLATE, &errors);
     if (!game) {
         problem = errors.empty() ? std::string(GAME_TEMPLATE) + ": /: cannot be loaded" : errors.front().ToString();
@@ -112,6 +130,16 @@ bool GameSession::Build(const Options& o, std::string& problem) {
     manager->levelFiles = o.levels;
     manager->planCuts = planCuts;
     manager->starRule = *starRule;
+    if (onDemand)
+        manager->fetchLevel = [this](LevelManager& m, int index) {
+            if (index < 0 || index >= static_cast<int>(m.levelFiles.size())) return;
+            ContentLibrary& lib = content_->Library();
+            const std::string& path = m.levelFiles[static_cast<size_t>(index)];
+            std::string why;
+            if (const LevelView* view = LoadLevel(lib, path, why)) m.levelViews[static_cast<size_t>(index)] = Handle<LevelView>(view);
+            else Log::Error("LevelManager: " + why);
+            if (index < static_cast<int>(m.planCuts.size())) m.planCuts[static_cast<size_t>(index)] = PlanCutsOf(lib, path);
+        };
     manager_ = manager;
     if (o.daily) AddDaily(*o.daily);
     holder->SetActive(true);

@@ -55,6 +55,11 @@ public:
         // "dummyLvl" are set to it before the manager starts (as the level-skip control does).
         std::vector<std::string> levels;
         std::optional<int> startIndex;
+        // With a start index: only that level (its template and plan) is loaded before the scene
+        // is built, and any other when the manager first loads it (a broken one is then said on
+        // the error log and shows nothing). Without, every level is loaded first and a broken
+        // one stops the session. A headless run playing one level reads one level file.
+        bool levelsOnDemand = false;
         // The hints a level carries for a new mechanic (game/ui/mechanic_hint.h) cover the screen
         // until tapped away: the window shows them, headless runs (scripts, benchmarks) leave them out.
         bool mechanicHints = false;
@@ -78,7 +83,7 @@ public:
     static constexpr const char* GAME_TEMPLATE = "templates/game.json";
 
     // Registers the game's types, applies the content's layers and physics settings, loads every
-    // level file and the game template, and builds the scene (the manager has loaded its first
+    // level file (on demand: the one to start with) and the game template, and builds the scene (the manager has loaded its first
     // level, which sets itself up on the first frame). Nullptr with `problem` (one line) when
     // content is broken; nothing is stored or sent then.
     static std::unique_ptr<GameSession> Create(GameContent& content, const Options& options, std::string& problem);

@@ -349,6 +349,8 @@ std::unique_ptr<PlayRun> PlayRun::Start(const PlayOptions& options, std::string&
     so.dataDir = o.dataDir ? fs::path(*o.dataDir) : st.temp->Path();
     // Our own directory goes at the end of the run: its store need not outlive a power cut.
     if (!o.dataDir) so.storeDurability = SqliteStore::Durability::UntilExit;
+    // One level is played: the others are read only if the manager goes on to one of them.
+    so.levelsOnDemand = true;
     if (so.dataDir.empty()) {
         problem = "no temporary data directory could be made; give --data-dir";
         return nullptr;

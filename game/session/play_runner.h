@@ -11,7 +11,8 @@
 // `level` is an index into levels/index.json or a level file (inside the content root, given from
 // the working directory or from the content root). The level is started as the level-skip control
 // starts one: "lvl" and "dummyLvl" are set to its index in the list (a file outside the index is
-// played after the listed levels). Bad input (an unknown level, a broken level or index, an
+// played after the listed levels); only that level's file (and its plan) is read, not the other
+// levels of the index. Bad input (an unknown level, a broken level file played or index, an
 // unreadable or malformed script, a rope name the level does not have, an action in the past, a
 // `maxSeconds` out of range, a `dataDir` that cannot be written) is refused before anything is
 // stored, with one line naming the file and the problem. A store that falls back to memory is not

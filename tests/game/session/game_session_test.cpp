@@ -12,6 +12,7 @@
 #include "engine/physics2d/physics2d_world.h"
 #include "engine/scene/layers.h"
 #include "engine/services/log.h"
+#include "game/level/level_manager.h"
 #include "game/level/level_view.h"
 #include "game/rope/rope.h"
 #include "game/session/game_content.h"
@@ -123,6 +124,55 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenPhysics{"UnknownLayer", R"({"ignoreCollisions": [["Rope", "Ropes"]]})",
                       "settings.json: /physics2d/ignoreCollisions/0/1: unknown layer \"Ropes\""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Levels on demand: only the level to start with is read before the scene is built (a broken one
+// stops the session as it does with every level read first); any other is read when the manager
+// first shows it, its plan with it, and a broken one is then said on the error log and shows nothing.
+TEST(GameSession, LevelsOnDemandAreReadWhenFirstShown) {
+    Log::SetConsoleEnabled(false);
+    ContentCopy copy;
+    std::ofstream(copy.root / "levels/broken.json") << R"({"name": "Broken", "components": [{"type": "LevelVeiw"}]})";
+    const std::vector<std::string> levels = {"levels/001_first_cut.json", "levels/broken.json", "levels/003_double_tied.json"};
+    const std::string brokenProblem = "levels/broken.json: /components/0/type: unknown component type \"LevelVeiw\"";
+    struct Case {
+        bool onDemand;
+        int start;
+        bool made;
+    };
+    for (const Case c : {Case{false, 0, false}, Case{true, 1, false}, Case{true, 0, true}}) {
+        SCOPED_TRACE(std::string(c.onDemand ? "on demand" : "every level first") + ", start " + std::to_string(c.start));
+        GameContent content(copy.root);
+        TempData data;
+        GameSession::Options o;
+        o.levels = levels;
+        o.startIndex = c.start;
+        o.dataDir = data.dir;
+        o.levelsOnDemand = c.onDemand;
+        std::string problem;
+        auto session = GameSession::Create(content, o, problem);
+        ASSERT_EQ(session != nullptr, c.made) << problem;
+        if (!c.made) {
+            EXPECT_EQ(problem, brokenProblem);
+            continue;
+        }
+        LevelManager* manager = session->Manager();
+        ASSERT_NE(manager, nullptr);
+        ASSERT_NE(session->Level(), nullptr);
+        EXPECT_EQ(manager->levelFiles[0], levels[0]);
+        EXPECT_FALSE(manager->levelViews[2]) << "not read before it is shown";
+        EXPECT_EQ(manager->planCuts[2], 0);
+        LogCapture log;
+        manager->GoToNextLevel();
+        EXPECT_EQ(session->Level(), nullptr);
+        EXPECT_EQ(log.Count("LevelManager: " + brokenProblem), 1);
+        manager->GoToNextLevel();
+        ASSERT_NE(session->Level(), nullptr);
+        EXPECT_TRUE(manager->levelViews[2]);
+        std::ifstream solution(copy.root / "levels/solutions/003_double_tied.json");
+        EXPECT_EQ(manager->planCuts[2], static_cast<int>(nlohmann::json::parse(solution)["actions"].size()));
+        EXPECT_EQ(session->Level()->Object().Name(), manager->levelViews[2].Get()->Object().Name());
+    }
+}
 
 // Ropes by name: a path from the level object, or the first active rope of that name.
 TEST(FindScriptRope, ByPathOrByFirstActiveName) {

@@ -232,6 +232,7 @@ void Scene::OnComponentEnabledChanged(Component& c) {
 }
 
 void Scene::OnComponentAdded(Component& c) {
+    NoteStructureChange();
     if (c.object_->ActiveInTree()) CreateAndEnable(c);
 }
 
@@ -338,6 +339,7 @@ void Scene::RunDestroyCallbacks(SceneObject& object) {
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
     }
     for (SceneObject* o : order) o->destroyed_ = true;
+    NoteStructureChange();
     for (SceneObject* o : order)
         for (size_t i = 0; i < o->components_.size(); ++i) {
             Component& c = *o->components_[i];
@@ -371,6 +373,7 @@ void Scene::DestroyNow(Component* component) {
     if (!component || component->destroyed_) return;
     MakeNotLive(*component);
     component->destroyed_ = true;
+    NoteStructureChange();
     if (component->created_) component->OnDestroy();
     component->ReleaseHandles();
     auto& list = component->object_->components_;

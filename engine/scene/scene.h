@@ -156,7 +156,14 @@ public:
     void NoteHierarchyChange() {
         ++changes_.hierarchy;
         ++changes_.transforms;
+        ++structure_;
     }
+    // Bumped by every change that can change what a search of the tree (FindAllInTree, Find, Get)
+    // finds: an object made, copied, moved, (de)activated or destroyed, a component added or
+    // destroyed. While it stays the same, the components a search found are still there and a
+    // search would find them again in the same order. Only ever increases.
+    uint64_t StructureVersion() const { return structure_; }
+    void NoteStructureChange() { ++structure_; }
     void NoteLayerChange() { ++changes_.layers; }
 
     // Internal: called by SceneObject and Component.
@@ -198,6 +205,7 @@ private:
     std::unordered_map<uint64_t, uint64_t> epochs_;  // object id -> deactivation count
     SceneClock clock_;
     ChangeCounts changes_;
+    uint64_t structure_ = 0;
     std::vector<std::unique_ptr<SceneObject>> graveyardObjects_;
     std::vector<std::unique_ptr<Component>> graveyardComponents_;
 };

@@ -23,7 +23,10 @@ bool SceneObject::ActiveInTree() const {
 void SceneObject::SetActive(bool active) {
     if (active_ == active || destroyed_) return;
     active_ = active;
-    if (scene_) scene_->SyncActivation(*this);
+    if (scene_) {
+        scene_->NoteStructureChange();
+        scene_->SyncActivation(*this);
+    }
 }
 
 int SceneObject::SiblingIndex() const {

@@ -88,7 +88,14 @@ int UndoBooster::Left() const { return std::max(UNDOS_PER_LEVEL - Recorder().Und
 
 bool UndoBooster::IsBusy(const LevelView& level) const {
     // Falling: a character that no longer hangs from an anchor and has not been caught yet.
-    for (CharacterColorView* c : level.Object().FindAllInTree<CharacterColorView>(false)) {
+    const Scene* scene = level.GetScene();
+    const uint64_t version = scene ? scene->StructureVersion() : 0;
+    if (!scene || level.Object().Id() != charactersLevelId_ || version != charactersVersion_) {
+        characters_ = level.Object().FindAllInTree<CharacterColorView>(false);
+        charactersLevelId_ = level.Object().Id();
+        charactersVersion_ = version;
+    }
+    for (CharacterColorView* c : characters_) {
         const Body2D* body = c->myBody.Get();
         if (body && body->simulated && !level.IsConnectedWithFixedPoint(body)) return true;
     }

@@ -29,11 +29,13 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/scene/handle.h"
 
 namespace dangle {
 
+class CharacterColorView;
 class LevelView;
 class PlayRecorder;
 class Scene;
@@ -106,6 +108,10 @@ private:
     Scene& scene_;
     mutable uint64_t tutorialLevelId_ = 0;
     mutable bool tutorialFound_ = false;
+    // The characters of the level (as FindAllInTree finds them) as of the scene's structure version.
+    mutable std::vector<CharacterColorView*> characters_;
+    mutable uint64_t charactersLevelId_ = 0;
+    mutable uint64_t charactersVersion_ = 0;
     bool pending_ = false;
     std::unique_ptr<Replay> replay_;
     double replayedSeconds_ = 0.0;

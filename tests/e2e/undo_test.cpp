@@ -21,6 +21,7 @@
 #include "game/level/level_input_switch.h"
 #include "game/level/play_record.h"
 #include "game/level/runtime_rope_character_generator.h"
+#include "game/merge/character_color_view.h"
 #include "game/merge/character_view_for_blocks.h"
 #include "game/rope/rope.h"
 #include "engine/render/trail_renderer.h"
@@ -275,6 +276,32 @@ TEST(UndoBooster, IsRefusedWhileACharacterFallsAndTakenOnceItHasLanded) {
     EXPECT_EQ(play.Undo().Undo(), UndoBooster::State::Ready);
     EXPECT_EQ(play.Level().remainingMoves, play.Level().totalMoves);
     EXPECT_EQ(play.Undo().Check(), UndoBooster::State::NothingToUndo);
+}
+
+// A character that enters the level after the booster last looked (as a pipe lets one out) and
+// falls makes it busy; switched off or gone, it no longer counts.
+TEST(UndoBooster, SeesACharacterThatEntersTheLevelAfterItLastLooked) {
+    Play play(LEVEL, "enter");
+    play.Until(1.0);
+    play.Cut("Side");
+    play.Until(4.0);
+    ASSERT_EQ(play.Undo().Check(), UndoBooster::State::Ready);
+    Scene& scene = play.Session().GetScene();
+    CharacterColorView* hanging = nullptr;
+    for (CharacterColorView* c : play.Level().Object().FindAllInTree<CharacterColorView>(false))
+        if (Body2D* body = c->myBody.Get(); body && body->simulated && play.Level().IsConnectedWithFixedPoint(body)) {
+            hanging = c;
+            break;
+        }
+    ASSERT_NE(hanging, nullptr);
+    SceneObject* copy = scene.Copy(hanging->Object(), &play.Level().Object(), glm::vec3(0.0f, 20.0f, 0.0f));
+    EXPECT_EQ(play.Undo().Check(), UndoBooster::State::Busy);
+    copy->SetActive(false);
+    EXPECT_EQ(play.Undo().Check(), UndoBooster::State::Ready);
+    copy->SetActive(true);
+    EXPECT_EQ(play.Undo().Check(), UndoBooster::State::Busy);
+    scene.DestroyNow(copy);
+    EXPECT_EQ(play.Undo().Check(), UndoBooster::State::Ready);
 }
 
 TEST(UndoBooster, GivesThreeUndosALevelAndNoneOnTheTutorial) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/scene/layers.h"
 #include "engine/time/frame_loop.h"
 
@@ -214,6 +216,44 @@ TEST_F(SceneTest, TypedCopyReturnsTheMatchingComponent) {
     Recorder* copied = scene.Copy(*second);
     ASSERT_NE(copied, nullptr);
     EXPECT_EQ(copied->Object().Components()[1].get(), copied);
+}
+
+// The structure version moves with every change that can change what a search of the tree finds,
+// and stays with changes that cannot (a move, a layer, a component switched off).
+TEST_F(SceneTest, StructureVersionMovesWithWhatASearchCanFind) {
+    SceneObject* a = scene.CreateObject("A");
+    SceneObject* b = scene.CreateObject("B");
+    Recorder* r = b->Add<Recorder>();
+    SceneObject* d = scene.CreateObject("D");
+    auto t = MakeTemplate(true, true);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool moves;
+    };
+    const std::vector<Case> cases = {
+        {"make an object", [&] { scene.CreateObject("C", a); }, true},
+        {"copy a template", [&] { scene.Copy(*t, a); }, true},
+        {"move under another parent", [&] { b->SetParent(a); }, true},
+        {"switch an object off", [&] { b->SetActive(false); }, true},
+        {"switch it on", [&] { b->SetActive(true); }, true},
+        {"add a component", [&] { a->Add<Recorder>(); }, true},
+        {"destroy a component now", [&] { scene.DestroyNow(r); }, true},
+        {"destroy an object now", [&] { scene.DestroyNow(d); }, true},
+        {"move an object", [&] { a->GetTransform().SetLocalPosition({1, 2, 3}); }, false},
+        {"change its layer", [&] { a->SetLayer(3); }, false},
+        {"switch a component off", [&] { a->Get<Recorder>()->SetEnabled(false); }, false},
+    };
+    for (const Case& c : cases) {
+        const uint64_t before = scene.StructureVersion();
+        c.change();
+        EXPECT_EQ(scene.StructureVersion() > before, c.moves) << c.what;
+    }
+    // A destruction at the end of the frame moves it when it happens.
+    scene.Destroy(a);
+    const uint64_t queued = scene.StructureVersion();
+    scene.EndOfFrame();
+    EXPECT_GT(scene.StructureVersion(), queued);
 }
 
 struct DestroyCase {

@@ -21,6 +21,16 @@ namespace dangle {
 
 namespace {
 
+// Bullet's default pools hold 4096 contact manifolds and 4096 collision algorithms, allocated and
+// cleared when the world is made (megabytes, most of the cost of a world that holds a few bodies).
+// The scenes here hold few: small pools, and Bullet takes more from the heap when one runs out.
+btDefaultCollisionConstructionInfo SmallPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 64;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 64;
+    return info;
+}
+
 btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 glm::vec3 ToGlm(const btVector3& v) {
     return {static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z())};
@@ -175,7 +185,7 @@ struct Physics3DWorld::Impl {
     };
 
     Scene& scene;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{SmallPools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

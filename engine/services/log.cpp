@@ -37,6 +37,13 @@ void Log::Info(std::string_view text, LogContext ctx) {
     Service<Log>::Get().Write(LogLine{LogLevel::Info, std::string(text), std::move(ctx)});
 }
 
+bool Log::Listened() { return Service<Log>::Get().Listening(); }
+
+bool Log::Listening() const {
+    std::lock_guard lock(mutex_);
+    return console_ || !sinks_.empty();
+}
+
 void Log::Error(std::string_view text) {
     Service<Log>::Get().Write(LogLine{LogLevel::Error, std::string(text), {}});
 }

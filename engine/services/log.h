@@ -57,6 +57,9 @@ public:
     static void AddSink(LogSink* sink);
     static void RemoveSink(LogSink* sink);
     static void SetConsoleEnabled(bool enabled);
+    // Whether a line written now reaches anything (the console or a sink): callers that build a
+    // line on a hot path can skip building it when nobody would read it.
+    static bool Listened();
 
     // The line as the console shows it: the text, then " (context: NAME#ID)" when there is one.
     // Line breaks inside the text are written as "\n" so that one line stays one line.
@@ -69,6 +72,7 @@ public:
     void Detach(LogSink* sink);
     void EnableConsole(bool enabled);
     bool ConsoleEnabled() const;
+    virtual bool Listening() const;
 
 private:
     void WriteConsole(const LogLine& line);

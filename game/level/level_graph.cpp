@@ -81,7 +81,8 @@ bool LevelView::CheckPointIsConnectedWithFixedPoint(const GraphBuilder::EdgeView
 }
 
 void LevelView::UpdateGraphOnRopCut(Rope& rope) {
-    Log::Info("UpdateGraphOnRopCut", ContextOf(rope.Object()));
+    const bool logged = Log::Listened();
+    if (logged) Log::Info("UpdateGraphOnRopCut", ContextOf(rope.Object()));
     if (!graphBuilder) {
         Log::Error("UpdateGraphOnRopCut: the level has no graph yet; " + rope.Object().Name() + " changes nothing",
                    ContextOf(rope.Object()));
@@ -111,19 +112,20 @@ void LevelView::UpdateGraphOnRopCut(Rope& rope) {
         CharacterColorView* c = h.Get();
         if (!c || c->Object().IsDestroyQueued()) continue;
         SceneObject& go = c->Object();
-        Log::Info("Checking " + go.Name(), ContextOf(go));
+        if (logged) Log::Info("Checking " + go.Name(), ContextOf(go));
         Body2D* body = go.Get<Body2D>();
         if (IsConnectedWithFixedPoint(body)) continue;
         if (body) body->gravityScale = Rope::DROP_GRAVITY_SCALE;
         Hinge2D* joint = go.Get<Hinge2D>();
         if (!joint) continue;
-        Log::Info("Joint removed for " + go.Name(), ContextOf(go));
+        if (logged) Log::Info("Joint removed for " + go.Name(), ContextOf(go));
         scene->Destroy(joint);
         const LevelTrace& trace = LevelTrace::Of(scene);
-        trace.Emit("drop", {{"object", go.Name()}});
+        if (trace.Enabled()) trace.Emit("drop", {{"object", go.Name()}});
         if (c->isBlack) {
             c->isBlack = false;
-            trace.Emit("reveal", {{"object", go.Name()}, {"colour", ColorName(c->characterColorType)}, {"where", "falling"}});
+            if (trace.Enabled())
+                trace.Emit("reveal", {{"object", go.Name()}, {"colour", ColorName(c->characterColorType)}, {"where", "falling"}});
             StartRoutine(Object(), GameLogic::RevealInstantBlackCharacterAnimation(Handle<CharacterColorView>(c)));
         }
     }

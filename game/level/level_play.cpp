@@ -59,7 +59,7 @@ void LevelView::UpdatePipeViews() {
 }
 
 void LevelView::OnRopeCut(Rope& r, glm::vec3 pos) {
-    Trace().Emit("cut", {{"rope", r.Object().Name()}});
+    if (Trace().Enabled()) Trace().Emit("cut", {{"rope", r.Object().Name()}});
     if (ParticleManager* particles = ParticleManager::In(GetScene())) particles->ShowRopeCutParticle(pos);
 
     for (const auto& h : runtimeRopeCharacterGenerator) {
@@ -100,7 +100,7 @@ void LevelView::OnObjectDrop(SceneObject* go) {
         return;
     }
     Feedback().PlayClip(CATCH_CLIP);
-    Trace().Emit("caught", {{"object", go->Name()}, {"colour", ColorName(hanging->characterColorType)}});
+    if (Trace().Enabled()) Trace().Emit("caught", {{"object", go->Name()}, {"colour", ColorName(hanging->characterColorType)}});
     gameLogic->Land(*hanging);
 }
 
@@ -111,7 +111,8 @@ std::string LevelView::CaughtName(const CharacterViewForBlocks& character) const
 // ---- merges and the win ----------------------------------------------------------------------------------
 
 void LevelView::OnObjectMerged(CharacterViewForBlocks& character) {
-    Trace().Emit("merge", {{"object", CaughtName(character)}, {"colour", ColorName(character.characterColorType)}});
+    if (Trace().Enabled())
+        Trace().Emit("merge", {{"object", CaughtName(character)}, {"colour", ColorName(character.characterColorType)}});
     remainingCharacters -= 1;
     TweenManager& tweens = GetScene()->System<TweenManager>();
     if (remainingCharacters == 0) {

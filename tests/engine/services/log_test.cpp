@@ -87,6 +87,19 @@ TEST(Log, ConsoleCanBeSwitchedOffWhileSinksStillReceive) {
     EXPECT_EQ(capture.Count("quiet"), 1);
 }
 
+// Nobody listens with the console off and no sink attached; the console or one sink is enough.
+TEST(Log, ListenedWhileTheConsoleOrASinkTakesLines) {
+    Log::SetConsoleEnabled(false);
+    EXPECT_FALSE(Log::Listened());
+    {
+        LogCapture capture;
+        EXPECT_TRUE(Log::Listened());
+    }
+    EXPECT_FALSE(Log::Listened());
+    Log::SetConsoleEnabled(true);
+    EXPECT_TRUE(Log::Listened());
+}
+
 // A sink that logs while it writes must not recurse without end.
 class EchoSink : public LogSink {
 public:

@@ -15,6 +15,7 @@
 #include "engine/audio/synth.h"
 #include "engine/input/pointer_input.h"
 #include "engine/render/camera.h"
+#include "engine/render/font.h"
 #include "engine/render/renderer.h"
 #include "engine/services/key_value_store.h"
 #include "engine/services/log.h"
@@ -328,6 +329,12 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
         std::unique_ptr<GameRun> game = GameRun::Create(o, problem);
         gameMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
         StartupTrace::Mark("game made");
+        // The glyphs of the texts the first frame shows are baked meanwhile too (the window takes
+        // longer to open than the game to be made).
+        if (game)
+            if (const std::shared_ptr<Font> font = Font::Default())
+                for (const Text* text : game->GetScene().FindAll<Text>()) font->Measure(text->text, Font::BAKE_SIZE);
+        StartupTrace::Mark("first frame's glyphs baked");
         return game;
     });
     AppWindow::Options windowOptions = o.window;

@@ -11,6 +11,7 @@
 
 #include "engine/platform/app_window.h"
 #include "engine/render/camera.h"
+#include "engine/render/font.h"
 #include "engine/render/image.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/primitive_meshes.h"
@@ -118,6 +119,43 @@ TEST(SceneDrawing, TheBackgroundShowsRoundAndThroughEachKindOfMesh) {
         EXPECT_TRUE(Near(flipped ? left : right, c.right)) << Describe(left) << " " << Describe(right);
         scene.DestroyAll();
     }
+}
+
+// Text over the scene keeps its glyphs' shapes: an "O" is a white ring round the background.
+TEST(SceneDrawing, TextIsDrawnInTheShapesOfItsGlyphs) {
+    ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
+    AppWindow::Options options;
+    options.sound = false;
+    options.hidden = true;
+    options.frames = 1;
+    std::string problem;
+    std::unique_ptr<AppWindow> window = AppWindow::Open(options, problem);
+    if (!window) GTEST_SKIP() << "no off-screen window here: " << problem;
+    const std::shared_ptr<Font> font = Font::Default();
+    if (!font) GTEST_SKIP() << "no font here";
+    Scene scene;
+    window->Attach(scene);
+    Renderer& renderer = *window->GetRenderer();
+    renderer.settings.backgroundTop = renderer.settings.backgroundBottom = SKY;
+    const glm::vec2 topLeft(120.0f, 300.0f);
+    const float height = 300.0f;
+    const glm::vec2 size = font->Measure("O", height);
+    window->Run(scene, [&] { renderer.Overlay().Text(*font, "O", topLeft, height, Color(1, 1, 1, 1)); });
+    const Image view = renderer.ReadView();
+    ASSERT_FALSE(view.Empty());
+    // The glyph's box: its middle row crosses the ring twice and its hole once.
+    const int y = static_cast<int>(topLeft.y + size.y * 0.5f);
+    int white = 0, sky = 0;
+    for (int x = static_cast<int>(topLeft.x); x < static_cast<int>(topLeft.x + size.x); ++x) {
+        const Color c = view.At(x, y);
+        if (Near(c, Color(1, 1, 1, 1))) ++white;
+        else if (Near(c, SKY)) ++sky;
+    }
+    const Color centre = view.At(static_cast<int>(topLeft.x + size.x * 0.5f), y);
+    EXPECT_TRUE(Near(centre, SKY)) << "the hole of the O " << Describe(centre);
+    EXPECT_GT(white, 20) << "the ring of the O";
+    EXPECT_GT(sky, 20) << "the hole and the sides";
+    scene.DestroyAll();
 }
 
 }  // namespace

@@ -39,9 +39,10 @@ bool ParseRange(const std::string& s, double& lo, double& hi) {
 int main(int argc, char** argv) {
     CLI::App app{"dangle-gen: writes generated levels, each proven winnable by dangle-solve's search and a real play"};
     uint64_t seed = 0;
+    std::string seedText;
     int count = 0;
     std::string mechanics, require, difficulty, out, content = DANGLE_CONTENT_DIR;
-    app.add_option("--seed", seed, "the seed: the same seed writes the same files")->required();
+    app.add_option("--seed", seedText, "the seed (0 to 18446744073709551615): the same seed writes the same files")->required();
     app.add_option("--count", count, "how many levels to write")->required()->check(CLI::Range(1, 1000));
     std::string names;
     for (Mechanic m : AllMechanics()) names += std::string(names.empty() ? "" : ",") + MechanicName(m);
@@ -51,6 +52,10 @@ int main(int argc, char** argv) {
     app.add_option("--content", content, "the content root whose templates the levels use");
     app.add_option("--out", out, "the directory to write into")->required();
     if (const std::optional<int> stop = ParseCommandLine(app, argc, argv, "dangle-gen", std::cout, std::cerr)) return *stop;
+    if (!ParseSeed(seedText, seed)) {
+        std::cerr << "dangle-gen: --seed: " << SEED_EXPECTED << ", got \"" << seedText << "\"\n";
+        return 2;
+    }
     GenerateOptions options;
     options.contentRoot = content;
     auto parse = [&](const std::string& list, const char* option, std::vector<Mechanic>& into) {

@@ -26,20 +26,6 @@
 namespace dangle {
 namespace {
 
-// A seed: decimal digits only, at most 2^64 - 1 (a sign or a larger number is refused, not wrapped).
-bool ParseSeed(const std::string& text, uint64_t& out) {
-    if (text.empty() || text.size() > 20 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
-    uint64_t v = 0;
-    for (char c : text) {
-        const uint64_t digit = static_cast<uint64_t>(c - '0');
-        if (v > (UINT64_MAX - digit) / 10) return false;
-        v = v * 10 + digit;
-    }
-    out = v;
-    return true;
-}
-
 // The program: parses the command line, runs, prints. Returns the exit status.
 int PlayMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     CLI::App app{"dangle-play: plays a level headless through the real input path and prints the outcome"};
@@ -56,7 +42,7 @@ int PlayMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
     app.add_flag("--verbose", o.verbose, "write the game's log on the error stream");
     if (const std::optional<int> stop = ParseCommandLine(app, argc, argv, "dangle-play", out, err)) return *stop;
     if (!seed.empty() && !ParseSeed(seed, o.seed)) {
-        err << "dangle-play: --seed: expected an integer between 0 and 18446744073709551615, got \"" << seed << "\"\n";
+        err << "dangle-play: --seed: " << SEED_EXPECTED << ", got \"" << seed << "\"\n";
         return 2;
     }
     if (!script.empty()) o.script = script;

@@ -7,6 +7,7 @@
 #include <future>
 #include <ostream>
 
+#include "apps/command_line.h"
 #include "apps/dangle/daily_level.h"
 #include "apps/dangle/design_view.h"
 #include "apps/dangle/game_look.h"
@@ -231,8 +232,7 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
 
     CLI::App app{"Dangle: cut the ropes, land the characters, merge three of a colour.", "dangle"};
     int level = -1;
-    uint64_t seed = 0;
-    std::string dataDir, script, viewLevel, content, record;
+    std::string seed, dataDir, script, viewLevel, content, record;
     bool verbose = false, startupTrace = false;
     app.add_option("--level", level, "start at this level: an index into levels/index.json, counting from 0 "
                                      "(--level 0 is the level the screen calls Level 1)")->check(CLI::NonNegativeNumber);
@@ -265,8 +265,14 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
         return GameOptions::EXIT_BAD_INPUT;
     }
     if (level >= 0) o.level = level;
-    if (*seedOption) o.seed = seed;
-    else if (o.window.frames == 0)
+    if (*seedOption) {
+        uint64_t value = 0;
+        if (!ParseSeed(seed, value)) {
+            err << "dangle: --seed: " << SEED_EXPECTED << ", got \"" << seed << "\"\n";
+            return GameOptions::EXIT_BAD_INPUT;
+        }
+        o.seed = value;
+    } else if (o.window.frames == 0)
         o.seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     if (!dataDir.empty()) o.dataDir = fs::path(dataDir);
     if (!script.empty()) o.script = script;

@@ -381,7 +381,9 @@ TEST(GameProgram, BadInputIsNamedWithExitStatusTwo) {
                           Case{"--script /no/such/script.json", "/no/such/script.json"},
                           Case{"--view-level 999", "--view-level 999: no such level"},
                           Case{"--view-level ../../etc/passwd", "--view-level"},
-                          Case{"--record /no/such/folder/play.json", "--record /no/such/folder/play.json: cannot be written"}}) {
+                          Case{"--record /no/such/folder/play.json", "--record /no/such/folder/play.json: cannot be written"},
+                          Case{"--seed -1", "dangle: --seed: expected an integer between 0 and 18446744073709551615, got \"-1\""},
+                          Case{"--seed 18446744073709551616", "--seed: expected an integer between 0 and 18446744073709551615"}}) {
         SCOPED_TRACE(c.args);
         const GameRunResult r = Game(c.args, "", false);
         EXPECT_EQ(r.code, 2) << r.output;

@@ -175,6 +175,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Bad{"UnknownMechanic", {"--seed", "1", "--count", "1", "--mechanics", "knots,ladders", "--out", "OUT"},
             "--mechanics: unknown mechanic \"ladders\" (known: shared,stacked,chains,knots,hidden,pipe,pipe-tied,runtime,five-slots,tight)"},
+        Bad{"NegativeSeed", {"--seed", "-1", "--count", "1", "--out", "OUT"},
+            "--seed: expected an integer between 0 and 18446744073709551615, got \"-1\""},
+        Bad{"SeedBeyond64Bits", {"--seed", "18446744073709551616", "--count", "1", "--out", "OUT"},
+            "--seed: expected an integer between 0 and 18446744073709551615, got \"18446744073709551616\""},
         Bad{"RequiredNotAllowed", {"--seed", "1", "--count", "1", "--mechanics", "knots", "--require", "pipe", "--out", "OUT"},
             "--require: pipe is not among --mechanics"},
         Bad{"BackwardsRange", {"--seed", "1", "--count", "1", "--difficulty", "5..2", "--out", "OUT"},

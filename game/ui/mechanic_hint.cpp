@@ -38,6 +38,8 @@ void MechanicHint::PutAwayForScript() {
 void MechanicHint::OnFrame() {
     LevelView* level = LevelView::In(GetScene());
     Follow(level);
+    // While it shows, the light follows the level as it settles.
+    if (IsShowing()) PlaceSpotlight(target_.Get());
     if (!level || !level->IsSetUp() || IsShowing()) return;
     while (!pending_.empty()) {
         LevelHint* hint = pending_.front().Get();
@@ -51,6 +53,7 @@ void MechanicHint::OnFrame() {
 void MechanicHint::Show(const LevelHint& hint) {
     ServiceOf<KeyValueStore>(*this).SetInt(hint.SeenKey(), 1);
     showing_ = hint.mechanic;
+    target_ = hint.target;
     if (Text* t = caption.Get()) t->text = hint.text;
     if (SceneObject* p = panel.Get()) p->SetActive(true);
     PlaceSpotlight(hint.target.Get());
@@ -74,11 +77,11 @@ void MechanicHint::PlaceSpotlight(const SceneObject* target) {
         out = glm::vec2(px.x - screen.Center().x, screen.Center().y - px.y) * unitsPerPixel;
         return true;
     };
+    std::vector<std::pair<glm::vec2, float>> characters;  // centre and radius, canvas units
     if (target && camera && unitsPerPixel > 0.0f && toCanvas(target->GetTransform().Position(), at)) {
         size = glm::vec2(spotlightSize);
         // A character the hole's edge would cut in two is taken in whole (with those it then
         // meets): the light falls on whole characters, as in the tutorial.
-        std::vector<std::pair<glm::vec2, float>> characters;
         if (const LevelView* level = LevelView::In(GetScene()))
             for (const CharacterColorView* c : level->Object().FindAllInTree<CharacterColorView>(false)) {
                 const float radius = CHARACTER_RADIUS * c->GetTransform().LossyScale().x;
@@ -109,11 +112,33 @@ void MechanicHint::PlaceSpotlight(const SceneObject* target) {
     for (const auto& child : spot->Object().Children())
         if (auto* rt = child->Get<RectTransform>()) rt->anchoredPosition = -at;
     // The caption on the far side of the middle from the spotlight, as far from the hole's edge
-    // as from a hole of the authored size, so it never covers it.
+    // as from a hole of the authored size; moved on along that side (then tried on the other) to
+    // the first place where its plate, as wide as the screen, covers neither the hole nor a
+    // character, between the top band and the "tap to continue" line.
+    Text* t = caption.Get();
+    RectTransform* rt = t ? t->Object().Get<RectTransform>() : nullptr;
+    if (!rt) return;
     const float offset = 0.5f * size.y + (CAPTION_OFFSET - 0.5f * spotlightSize);
-    if (Text* t = caption.Get())
-        if (auto* rt = t->Object().Get<RectTransform>())
-            rt->anchoredPosition = {0.0f, at.y > 0.0f ? at.y - offset : at.y + offset};
+    const float away = at.y > 0.0f ? -1.0f : 1.0f;
+    const float half = 0.5f * rt->sizeDelta.y;
+    const float top = 0.5f * canvas.size.y - CAPTION_TOP_CLEAR - half;
+    const float bottom = -0.5f * canvas.size.y + CAPTION_BOTTOM_CLEAR + half;
+    auto clear = [&](float y) {
+        if (y > top || y < bottom) return false;
+        if (size.y > 0.0f && y + half > at.y - 0.5f * size.y && y - half < at.y + 0.5f * size.y) return false;
+        for (const auto& [centre, radius] : characters)
+            if (std::abs(centre.y - y) < half + radius) return false;
+        return true;
+    };
+    float y = at.y + away * offset;
+    bool found = clear(y);
+    for (const float side : {away, -away})
+        for (float d = offset; !found && d < canvas.size.y; d += CAPTION_STEP)
+            if (clear(at.y + side * d)) {
+                y = at.y + side * d;
+                found = true;
+            }
+    rt->anchoredPosition = {0.0f, y};
 }
 
 void MechanicHint::Dismiss() {

@@ -18,7 +18,8 @@
 // `panel` is what it switches on and off. `spotlight` is a Mask over the target's screen place,
 // with the darkening cut-out image as its only child (moved so that it stays over the screen). The
 // spotlight is spotlightSize square around the target, grown to take in whole any character its
-// edge would cut.
+// edge would cut; the caption, on a plate, stands where it covers neither the spotlight nor a
+// character when there is such a place.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,6 +41,11 @@ public:
     static constexpr float CAPTION_OFFSET = 300.0f;  // canvas units from the spotlight to the caption
     static constexpr float CHARACTER_RADIUS = 0.6f;   // world units: a character model's outline, at scale 1
     static constexpr float SPOTLIGHT_MARGIN = 16.0f;  // canvas units around a character the hole takes in
+    // Where the caption may stand: below the top band, above the "tap to continue" line (canvas
+    // units from the screen's top and bottom edges), tried in steps of CAPTION_STEP.
+    static constexpr float CAPTION_TOP_CLEAR = 400.0f;
+    static constexpr float CAPTION_BOTTOM_CLEAR = 430.0f;
+    static constexpr float CAPTION_STEP = 20.0f;
 
     static void Reflect(FieldBuilder<MechanicHint>& b) {
         b.Field("panel", &MechanicHint::panel)
@@ -74,6 +80,7 @@ private:
     uint64_t levelId_ = 0;
     std::vector<Handle<LevelHint>> pending_;
     LevelMechanic showing_ = LevelMechanic::Chains;
+    Handle<SceneObject> target_;  // the showing hint's
 };
 
 }  // namespace dangle

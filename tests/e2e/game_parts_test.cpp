@@ -206,8 +206,10 @@ TEST_F(HeadlessGame, AScriptedPlayGoesPastAMechanicsHintAsItGoesHeadless) {
 }
 
 // A mechanic's hint lights whole characters: every character of the level lies inside the
-// spotlight or outside it, none cut by its edge, and the hint's target is in the light. (The
-// hidden characters' and the run-time ropes' levels have characters beside their targets.)
+// spotlight or outside it, none cut by its edge; and its caption's plate covers neither the
+// spotlight nor any character. (The hidden characters' and the run-time ropes' levels have
+// characters beside their targets; on the chains level the first place below the light lies on
+// the lower characters.)
 TEST_F(HeadlessGame, AMechanicsSpotlightCutsThroughNoCharacter) {
     int inside = 0;
     for (const int index : {4, 6, 7, 9}) {
@@ -226,6 +228,8 @@ TEST_F(HeadlessGame, AMechanicsSpotlightCutsThroughNoCharacter) {
         ASSERT_TRUE(hint && hint->IsShowing());
         const UiRect light = hint->spotlight->ScreenRect();
         ASSERT_GT(light.size.x, 0.0f);
+        const UiRect plate = hint->caption->Object().Get<RectTransform>()->ScreenRect();
+        EXPECT_TRUE(plate.min.y >= light.Max().y || light.min.y >= plate.Max().y) << "the caption is clear of the light";
         const Camera& camera = *run->Session().MainCamera();
         for (const CharacterColorView* c : run->Session().Level()->Object().FindAllInTree<CharacterColorView>(false)) {
             const glm::vec3 world = c->GetTransform().Position();
@@ -240,6 +244,8 @@ TEST_F(HeadlessGame, AMechanicsSpotlightCutsThroughNoCharacter) {
                                    << ") is cut by the spotlight " << light.min.x << ", " << light.min.y << " to "
                                    << light.Max().x << ", " << light.Max().y;
             inside += in;
+            const glm::vec2 onPlate = glm::clamp(centre, plate.min, plate.Max());
+            EXPECT_GE(glm::length(onPlate - centre), radius - 0.5f) << "the caption covers " << c->Object().Name();
         }
     }
     EXPECT_GT(inside, 2) << "the light falls on characters";

@@ -162,10 +162,19 @@ TEST_F(ProgressWindow, TheChainsLevelStartsWithItsHintInASpotlight) {
     const int side = at.x < 270 ? 1 : -1;  // towards the middle, still inside the spotlight
     const float inside = mean({at.x + side * 70, at.y - 70}), outside = mean({540 - at.x - side * 70, at.y - 70});
     EXPECT_GT(inside, outside + 0.15f) << inside << " vs " << outside << " at " << at.x << ", " << at.y;
-    // Its line of text, white, 150 px below the spotlight's middle when that is in the upper half.
-    const int y = at.y < 480 ? at.y + 150 : at.y - 150;
-    const int letters = Count(img, {40, y - 18}, {500, y + 18}, [](const Color& c) { return Luma(c) > 0.85f; });
-    EXPECT_GT(letters, 400) << "the hint's line at y " << y;
+    // Its line of text, white, on the far side of the middle from the spotlight (below it, the
+    // spotlight being in the upper half), somewhere above the "tap to continue" line: where its
+    // plate covers no character.
+    ASSERT_LT(at.y, 480);
+    int letters = 0, y = 0;
+    for (int row = at.y + 100; row + 18 < 740; row += 4) {
+        const int n = Count(img, {40, row - 18}, {500, row + 18}, [](const Color& c) { return Luma(c) > 0.85f; });
+        if (n > letters) {
+            letters = n;
+            y = row;
+        }
+    }
+    EXPECT_GT(letters, 400) << "the hint's line, best at y " << y;
     EXPECT_GT(Count(img, {150, 760}, {390, 790}, [](const Color& c) { return Luma(c) > 0.6f; }), 100) << "tap to continue";
 }
 

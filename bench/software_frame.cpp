@@ -14,6 +14,11 @@
 //   now, --msaa 4                                                   median 35.1 ms, p95 55.9 ms
 //   now, the default (no multisampling on llvmpipe)                 median 16.1 ms, p95 23.8 ms
 //   (the machine's load weighs on these: two pinned processors are shared with other work)
+// Later, old and new in turn (load ~34, then ~16):
+//   drawn off screen and copied onto the window    median 12.2 to 14.0 ms, p95 ~15 ms, processor 11.8 to 12.9 ms
+//                                                  median 9.4, 9.6 ms, p95 14.1, 15.3 ms, processor 11.5, 12.6 ms
+//   drawn straight on the window, the background   median 11.0 to 12.5 ms, p95 12.6 to 13.3 ms, processor 9.7 to 10.8 ms
+//   behind the opaque meshes                       median 7.5, 10.5 ms, p95 12.0, 12.1 ms, processor 9.7, 9.8 ms
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 #include <sched.h>

@@ -9,9 +9,15 @@
 // timed to the log line of its first frame (run with --verbose), with no steps.
 //
 // Figures (Release, AMD EPYC, 15 processors shared with other builds, Xvfb, Mesa 22.3 llvmpipe),
-// medians of 7 runs:
-//   before (the game made, then the window opened)    see the notes of the change
-//   now (the game made on a thread while the window and its OpenGL context open)
+// medians of 5 to 7 runs, old and new builds in turn:
+//                                                  fresh store        existing store
+//   before: the game made, then the window opened  266 to 301 ms      255 to 267 ms     (load ~38)
+//                                                  170, 249 ms        168, 301 ms       (load ~14)
+//   the game made on a thread while the window     209 to 251 ms      175 to 229 ms     (load ~38)
+//   opens, the frame drawn on the window, the
+//   first frame's glyphs baked meanwhile           105, 185 ms        106, 191 ms       (load ~14)
+//   The longest step is loading the OpenGL driver (Mesa and LLVM, ~50 ms); then llvmpipe compiling
+//   the shader variants of the first frame that Mesa's disk cache does not hold (~50 ms).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>

@@ -464,6 +464,7 @@ std::optional<GeneratedLevel> LevelGenerator::Generate(uint64_t seed, const Gene
     }
     SolveOptions solve;
     solve.maxSeconds = options.maxSolveSeconds;
+    solve.maxStates = options.maxSolveStates;
     for (int attempt = 0; attempt < options.maxTries; ++attempt) {
         ++st.tried;
         const uint64_t candidateSeed = SplitMix(seed * 0x100000001B3ULL + static_cast<uint64_t>(attempt));

@@ -50,7 +50,12 @@ struct GenerateOptions {
     double minDifficulty = 0.0;
     double maxDifficulty = 1e9;
     int maxTries = 40;
-    double maxSolveSeconds = 5.0;
+    // Each candidate's search is bounded by the states it visits, so a seed makes the same level on
+    // every machine (the daily level is the same for every player, on a phone or a desktop);
+    // 500,000 states is about four times the largest search of the generated levels. The wall time
+    // is only a backstop that a sound search never reaches.
+    uint64_t maxSolveStates = 500000;
+    double maxSolveSeconds = 120.0;
     std::filesystem::path contentRoot = DANGLE_CONTENT_DIR;
 };
 

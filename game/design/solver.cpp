@@ -165,7 +165,8 @@ private:
     Answer Visit(uint64_t cut, uint32_t row, int firstPipe, int depth) {
         const Key key{cut, row, firstPipe};
         if (auto it = memo_.find(key); it != memo_.end()) return it->second;
-        if (aborted_ || ((++visits_ & 1023u) == 0 && Elapsed() > o_.maxSeconds)) {
+        if (aborted_ || (o_.maxStates && memo_.size() >= o_.maxStates) ||
+            ((++visits_ & 1023u) == 0 && Elapsed() > o_.maxSeconds)) {
             aborted_ = true;
             return {};
         }

@@ -30,6 +30,9 @@ namespace dangle {
 
 struct SolveOptions {
     double maxSeconds = 10.0;   // wall time of the search; past it the answer may be undecided
+    // Distinct states the search may visit (0: no bound); past it the answer is undecided. Unlike
+    // the wall time, this bound gives the same answer on every machine.
+    uint64_t maxStates = 0;
     int candidates = 8;         // winning plans to list (fewest cuts first) for confirmation
 };
 

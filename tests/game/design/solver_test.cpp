@@ -198,5 +198,33 @@ TEST(Solver, RunsOutOfTimeAsUndecided) {
     EXPECT_EQ(SolveModel(s.m, o).verdict, SolveResult::Verdict::NotWinnable);
 }
 
+// A bound on the states visited ends the search at the same place on every machine: undecided with
+// exactly as many states, however much time it has; given enough states the whole search answers.
+TEST(Solver, AStateBoundGivesTheSameAnswerWhateverTheTime) {
+    Sketch s;
+    const int top = s.Anchor();
+    const C colours[] = {C::Red, C::Blue, C::Green, C::Pink};
+    for (int i = 0; i < 12; ++i) s.Rope(top, s.Character(i == 11 ? C::Red : colours[i % 4], 1.0f), "r" + std::to_string(i));
+    s.m.slots = 7;
+    s.m.totalMoves = 12;
+    SolveOptions o;
+    o.maxSeconds = 1e9;
+    o.maxStates = 0;
+    const SolveResult whole = SolveModel(s.m, o);
+    ASSERT_EQ(whole.verdict, SolveResult::Verdict::NotWinnable);
+    ASSERT_GT(whole.states, 200u);
+    o.maxStates = 200;
+    const SolveResult first = SolveModel(s.m, o);
+    EXPECT_EQ(first.verdict, SolveResult::Verdict::Undecided);
+    EXPECT_FALSE(first.complete);
+    EXPECT_EQ(first.states, 200u);
+    o.maxSeconds = 60.0;
+    const SolveResult again = SolveModel(s.m, o);
+    EXPECT_EQ(again.states, first.states);
+    EXPECT_EQ(again.ordersExplored, first.ordersExplored);
+    o.maxStates = whole.states;
+    EXPECT_EQ(SolveModel(s.m, o).verdict, SolveResult::Verdict::NotWinnable) << "a bound the search does not pass";
+}
+
 }  // namespace
 }  // namespace dangle

@@ -256,7 +256,13 @@ int Start() {
     const auto* sqlite = dynamic_cast<const SqliteStore*>(&page->run->Session().Store());
     Log::Info(std::string("dangle ") + DANGLE_VERSION + ": progress in the browser's storage (" + DATA_DIR + ")" +
               (sqlite && sqlite->IsInMemory() ? " (cannot be written: this run's progress will not be kept)" : ""));
-    page->window->Start(scene, {}, [] {
+    // Before each frame the run takes the undo the undo button asked for, as the desktop's does
+    // (the page plays no script, so the frame time is not needed).
+    auto beforeFrame = [] {
+        std::string problem;
+        page->run->BeforeFrame(0.0, problem);
+    };
+    page->window->Start(scene, beforeFrame, [] {
         if (page->firstFrameReported) return;
         page->firstFrameReported = true;
         // A new store commits what the set-up and the first frame wrote; from here on each write

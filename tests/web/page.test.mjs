@@ -141,6 +141,28 @@ test("a touch swipe across a rope cuts it: the moves counter goes down and its c
   }
 });
 
+test("the undo button takes the last cut back: the move is given back and the rope hangs again", async () => {
+  const ctx = await fresh();
+  try {
+    // Level 2 (the tutorial has no undo): cut a rope, let its character come to rest in the row.
+    const { page } = await openGame(ctx, server.url + "?seed=1&level=1");
+    await frames(page, 20);
+    const before = await state(page);
+    assert.equal(before.moves, before.totalMoves);
+    // (A rope of the middle: the swipe starts 60 px to its left, inside the view.)
+    await swipeRope(page, "Rope 2");
+    await waitForState(page, (s) => s.moves === before.moves - 1 && s.row.length === 1, "the cut character in the row");
+    await waitForState(page, (s) => s.buttons.some((b) => b.name === "Undo Button"), "the undo button pressable", 10000);
+    await tapButton(page, "Undo Button");
+    const back = await waitForState(page, (s) => s.moves === before.moves, "the move given back", 10000);
+    assert.deepEqual(back.row, []);
+    assert.ok(back.ropes.some((r) => r.name === "Rope 2"), "Rope 2 hangs again");
+    assert.equal(back.ropes.length, before.ropes.length);
+  } finally {
+    await ctx.close();
+  }
+});
+
 // A tap of one finger on a button the game lists, once it has come to rest (a pop-up's buttons
 // move while it opens).
 async function tapButton(page, name) {

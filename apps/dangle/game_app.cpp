@@ -207,6 +207,18 @@ SceneObject* GameRun::ShowSaveProblem(const std::string& line) {
     return plate;
 }
 
+void GameRun::Escape() {
+    UIManager* ui = UIManager::In(&GetScene());
+    // (Not while an undo brings the level back: the level is stepped meanwhile.)
+    if (!ui || session_->Undo().Pending()) return;
+    for (SettingView* open : ui->Object().FindAllInTree<SettingView>(false))
+        if (open->Object().ActiveInTree() && !open->IsClosing()) {
+            open->OnCloseBtnClicked();
+            return;
+        }
+    ui->OnSettingBtnClicked();
+}
+
 bool GameRun::BeforeFrame(double frameTime, std::string& problem) {
     // The undo button's undo, between frames (its replay steps the scene), a frame's budget at a
     // time; the script waits until the level is back (no time passes for the player meanwhile).
@@ -397,17 +409,7 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
     int code = 0;
     const double frameTime = o.window.frames > 0 ? AppWindow::FIXED_FRAME_TIME : 1.0 / 60.0;
     // Escape on a desktop: the settings pop-up, or closes the one that is open.
-    window->onEscape = [&] {
-        UIManager* ui = UIManager::In(&scene);
-        // (Not while an undo brings the level back: the level is stepped meanwhile.)
-        if (!ui || run->Session().Undo().Pending()) return;
-        for (SettingView* open : ui->Object().FindAllInTree<SettingView>(false))
-            if (open->Object().ActiveInTree() && !open->IsClosing()) {
-                open->OnCloseBtnClicked();
-                return;
-            }
-        ui->OnSettingBtnClicked();
-    };
+    window->onEscape = [&] { run->Escape(); };
     window->onFirstFrame = [&] {
         if (startupTrace) out << "dangle: start-up\n" << StartupTrace::Format(StartupTrace::Steps()) << std::flush;
     };

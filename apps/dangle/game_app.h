@@ -76,6 +76,10 @@ public:
     // with `problem` when the script names a rope the level does not have.
     bool BeforeFrame(double frameTime, std::string& problem);
 
+    // Escape on a desktop: opens the settings pop-up, or closes the one that is open; nothing
+    // while an undo is bringing the level back.
+    void Escape();
+
     // Says a lost store write on screen: a plate with `line` under the top band of the interface
     // for SAVE_NOTICE_SECONDS of game time (a newer one takes its place). Returns the plate.
     static constexpr float SAVE_NOTICE_SECONDS = 5.0f;

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -33,6 +34,7 @@
 #include "game/rope/chain.h"
 #include "game/rope/rope.h"
 #include "game/ui/mechanic_hint.h"
+#include "game/ui/setting_view.h"
 #include "game/ui/sound_manager.h"
 #include "game/ui/ui_manager.h"
 #include "tests/support/temp_dir.h"
@@ -249,6 +251,31 @@ TEST_F(HeadlessGame, AMechanicsSpotlightCutsThroughNoCharacter) {
         }
     }
     EXPECT_GT(inside, 2) << "the light falls on characters";
+}
+
+// Escape opens the settings pop-up and closes the open one, but does nothing while an undo is
+// bringing the level back (the level is stepped meanwhile; a pop-up would take its input).
+TEST_F(HeadlessGame, EscapeOpensAndClosesTheSettingsButWaitsForAnUndo) {
+    const std::string script = data.Write("side.json", R"({"actions": [{"at": 1.0, "cut": "Side"}]})");
+    Start(12, script);
+    std::string problem;
+    ASSERT_TRUE(Frames(60 * 4, problem)) << problem;
+    auto open = [] {
+        int n = 0;
+        for (SettingView* v : UIManager::Instance()->Object().FindAllInTree<SettingView>(false)) n += !v->IsClosing();
+        return n;
+    };
+    UndoBooster& undo = run->Session().Undo();
+    ASSERT_EQ(undo.Request(), UndoBooster::State::Ready);
+    ASSERT_FALSE(undo.RunPending({std::numeric_limits<double>::infinity(), 10})) << "spread over frames";
+    run->Escape();
+    EXPECT_EQ(open(), 0) << "no pop-up while the undo runs";
+    while (!undo.RunPending({std::numeric_limits<double>::infinity(), 10})) run->Session().Driver().Step(1);
+    run->Escape();
+    EXPECT_EQ(open(), 1);
+    run->Session().Driver().RunFor(0.5f);  // past the pop-up's entry
+    run->Escape();
+    EXPECT_EQ(open(), 0) << "Escape closes it";
 }
 
 TEST_F(HeadlessGame, AScriptNamingARopeTheLevelLacksStopsAfterTheFirstFrame) {

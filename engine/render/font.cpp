@@ -51,7 +51,6 @@ std::shared_ptr<Font> Font::Load(const std::string& path, std::string* problem) 
     font->descent_ = static_cast<float>(descent) / height;
     font->lineHeight_ = static_cast<float>(ascent - descent + gap) / height;
     font->atlas_ = std::make_shared<Image>(ATLAS_SIZE, ATLAS_SIZE, Color(1, 1, 1, 0));
-    font->atlas_->SetAlphaOnly(true);  // baking writes the alpha channel alone
     return font;
 }
 

@@ -33,11 +33,6 @@ public:
     uint64_t Version() const { return version_; }
     void Touch() { ++version_; }
 
-    // A promise that every pixel is white and only alpha varies (a font's atlas): the renderer
-    // may then keep the alpha channel alone, a quarter of the memory, and draw the same.
-    bool AlphaOnly() const { return alphaOnly_; }
-    void SetAlphaOnly(bool alphaOnly) { alphaOnly_ = alphaOnly; }
-
     // Turns the rows upside down (OpenGL reads them from the bottom up).
     void FlipRows();
 
@@ -50,7 +45,6 @@ private:
     int width_ = 0, height_ = 0;
     std::vector<uint8_t> rgba_;
     uint64_t version_ = 1;
-    bool alphaOnly_ = false;
 };
 
 using ImageRef = std::shared_ptr<const Image>;

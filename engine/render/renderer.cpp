@@ -278,7 +278,6 @@ struct Renderer::Impl {
         GLuint texture = 0;
         uint64_t version = 0;
         int width = 0, height = 0;
-        bool alphaOnly = false;  // kept as one channel, read as white with that alpha
         uint64_t usedFrame = 0;
     };
     struct MeshUniforms {
@@ -593,28 +592,9 @@ GLuint Renderer::Impl::Texture(const ImageRef& image, Stats& stats) {
     glBindTexture(GL_TEXTURE_2D, t.texture);
     if (t.version != image->Version()) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-#ifdef __EMSCRIPTEN__
-        const bool alphaOnly = false;  // WebGL has no texture swizzles
-#else
-        const bool alphaOnly = image->AlphaOnly();
-#endif
-        std::vector<uint8_t> alpha;
-        if (alphaOnly) {
-            const std::vector<uint8_t>& px = image->Pixels();
-            alpha.resize(px.size() / 4);
-            for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = px[i * 4 + 3];
-        }
-        const GLenum format = alphaOnly ? GL_RED : GL_RGBA;
-        const void* data = alphaOnly ? static_cast<const void*>(alpha.data()) : image->Pixels().data();
-        if (t.width != image->Width() || t.height != image->Height() || t.alphaOnly != alphaOnly) {
-            glTexImage2D(GL_TEXTURE_2D, 0, alphaOnly ? GL_R8 : GL_RGBA8, image->Width(), image->Height(), 0, format,
-                         GL_UNSIGNED_BYTE, data);
-#ifndef __EMSCRIPTEN__
-            const GLint swizzle[4] = {alphaOnly ? GL_ONE : GL_RED, alphaOnly ? GL_ONE : GL_GREEN, alphaOnly ? GL_ONE : GL_BLUE,
-                                      alphaOnly ? GL_RED : GL_ALPHA};
-            glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
-#endif
-            t.alphaOnly = alphaOnly;
+        if (t.width != image->Width() || t.height != image->Height()) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->Width(), image->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         image->Pixels().data());
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -622,7 +602,8 @@ GLuint Renderer::Impl::Texture(const ImageRef& image, Stats& stats) {
             t.width = image->Width();
             t.height = image->Height();
         } else {
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image->Width(), image->Height(), format, GL_UNSIGNED_BYTE, data);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image->Width(), image->Height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                            image->Pixels().data());
         }
         t.version = image->Version();
         ++stats.textureUploads;

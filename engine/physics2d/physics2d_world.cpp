@@ -242,6 +242,7 @@ void Physics2DWorld::Register(Body2D& b) {
     b.world_ = this;
     b.index_ = static_cast<int32_t>(bodies_.size());
     bodies_.push_back(&b);
+    b.Object().WatchTransforms(+1);
     MarkChanged();
     bodiesBelowKnown_ = false;
 }
@@ -255,6 +256,7 @@ void Physics2DWorld::Unregister(Body2D& b) {
     }
     b.index_ = -1;
     b.world_ = nullptr;
+    b.Object().WatchTransforms(-1);
     MarkChanged();
     bodiesBelowKnown_ = false;
 }
@@ -266,6 +268,7 @@ void Physics2DWorld::Register(Collider2D& c) {
     c.order_ = nextColliderOrder_++;
     c.attachDirty_ = true;
     colliders_.push_back(&c);
+    c.Object().WatchTransforms(+1);
     MarkChanged();
 }
 
@@ -278,6 +281,7 @@ void Physics2DWorld::Unregister(Collider2D& c) {
     }
     c.index_ = -1;
     c.world_ = nullptr;
+    c.Object().WatchTransforms(-1);
     MarkChanged();
 }
 

@@ -142,9 +142,10 @@ public:
     uint64_t DeactivationEpoch(const SceneObject& object) const;
 
     // Counters of the changes that systems keeping their own copy of the placement of objects
-    // (the 2D physics) watch, so that a step where nothing moved can skip looking: any change of a
-    // transform's values in this scene bumps `transforms`, a move to another parent also bumps
-    // `hierarchy`, and a change of an object's layer bumps `layers`. Only ever increase.
+    // (the 2D physics) watch, so that a step where nothing moved can skip looking: a change of a
+    // transform's values on an object that is watched or has a watched object below it
+    // (SceneObject::WatchTransforms) bumps `transforms`, a move to another parent (of any object)
+    // also bumps `hierarchy`, and a change of an object's layer bumps `layers`. Only ever increase.
     struct ChangeCounts {
         uint64_t transforms = 0;
         uint64_t hierarchy = 0;

@@ -14,6 +14,10 @@ SceneObject::~SceneObject() {
     components_.clear();
 }
 
+void SceneObject::WatchTransforms(int delta) {
+    for (SceneObject* o = this; o; o = o->parent_) o->watchedBelow_ += delta;
+}
+
 bool SceneObject::ActiveInTree() const {
     for (const SceneObject* o = this; o; o = o->parent_)
         if (!o->active_ || o->destroyed_) return false;
@@ -117,6 +121,8 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
     else if (scene_) take(scene_->roots_);
     if (!self) return;  // a detached root is owned by its creator and cannot be re-parented here
 
+    for (SceneObject* p = parent_; p && watchedBelow_; p = p->parent_) p->watchedBelow_ -= watchedBelow_;
+    for (SceneObject* p = parent; p && watchedBelow_; p = p->parent_) p->watchedBelow_ += watchedBelow_;
     parent_ = parent;
     if (scene) scene->NoteHierarchyChange();
     if (parent) parent->children_.push_back(std::move(self));

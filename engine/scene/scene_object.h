@@ -1,5 +1,6 @@
 #pragma once
 // A node of the scene: a name, a transform, components and child objects.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,6 +56,14 @@ public:
     SceneObject* FindChild(std::string_view path) const;
     // Names of the ancestors and this object joined by '/'.
     std::string Path() const;
+
+    // Watchers of placement (the 2D physics, which keeps its own copy of where its objects stand)
+    // watch the objects of their components: a change of a transform is counted by the scene
+    // (Scene::Changes) only on an object that is watched or has a watched object below it. Each
+    // WatchTransforms(+1) is undone by one WatchTransforms(-1); moving the object to another
+    // parent carries its watches along.
+    void WatchTransforms(int delta);
+    bool TransformsWatched() const { return watchedBelow_ > 0; }
 
     // Components.
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
@@ -129,6 +138,7 @@ private:
     void SetSceneRecursive(Scene* scene);
 
     std::string name_;
+    int64_t watchedBelow_ = 0;  // watches on this object and below it
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool active_ = true;

@@ -42,7 +42,8 @@ glm::vec3 EulerFromQuat(const glm::quat& qIn) {
 
 void Transform::Touch() {
     ++version_;
-    if (Scene* scene = owner_.GetScene()) scene->NoteTransformChange();
+    if (owner_.TransformsWatched())
+        if (Scene* scene = owner_.GetScene()) scene->NoteTransformChange();
 }
 
 const Transform* Transform::ParentTransform() const {

@@ -52,8 +52,8 @@ public:
     void Rotate(const glm::vec3& localEulerDegrees) { SetLocalRotation(localRotation_ * QuatFromEuler(localEulerDegrees)); }
     void LookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp = {0, 1, 0});
 
-    // Bumped on every change of this transform's own values (not its parent's); each change is
-    // also counted by the object's scene (Scene::Changes()).
+    // Bumped on every change of this transform's own values (not its parent's); a change on a
+    // watched object (SceneObject::WatchTransforms) is also counted by its scene (Scene::Changes()).
     uint64_t Version() const { return version_; }
 
     // Copies the local values of another transform (used when objects are copied).

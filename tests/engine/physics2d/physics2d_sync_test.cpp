@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include <box2d/box2d.h>
 
@@ -49,6 +50,39 @@ TEST_F(Physics2DSyncTest, QuietStepsWalkNothing) {
     EXPECT_EQ(World().WalkCount(), walks + 1) << "a moved object makes the next sync look";
     Steps(5);
     EXPECT_EQ(World().WalkCount(), walks + 1);
+}
+
+// Only moves of objects that carry a body or collider, or hold one below them, make the next sync
+// look: an object beside them (the interface, a trail) moves freely. The watch goes with an object
+// moved to another parent, and ends when its components leave the world.
+TEST_F(Physics2DSyncTest, OnlyMovesAtOrAboveBodiesAndCollidersMakeTheSyncLook) {
+    SceneObject* holder = scene.CreateObject("holder");
+    SceneObject* beside = scene.CreateObject("beside");
+    SceneObject* other = scene.CreateObject("other");
+    SceneObject* bob = Pendulum({0, 0}, holder);
+    Steps(3);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool looks;
+    };
+    const std::vector<Case> cases = {
+        {"an object beside them", [&] { beside->GetTransform().SetPosition({4, 4, 0}); }, false},
+        {"the body's parent", [&] { holder->GetTransform().SetPosition({1, 0, 0}); }, true},
+        {"the collider's object", [&] { bob->Child(0)->GetTransform().SetLocalPosition({0.1f, 0, 0}); }, true},
+        {"the body moved under another parent", [&] { bob->SetParent(other); }, true},
+        {"its new parent", [&] { other->GetTransform().SetPosition({0, 1, 0}); }, true},
+        {"its old parent", [&] { holder->GetTransform().SetPosition({2, 0, 0}); }, false},
+        {"the body switched off", [&] { bob->SetActive(false); }, true},
+        {"the switched-off body's parent", [&] { other->GetTransform().SetPosition({0, 2, 0}); }, false},
+    };
+    for (const Case& c : cases) {
+        const uint64_t walks = World().WalkCount();
+        c.change();
+        Steps(1);
+        EXPECT_EQ(World().WalkCount() > walks, c.looks) << c.what;
+        Steps(2);
+    }
 }
 
 // Each change is made after quiet steps and must show in the world at the next step.

@@ -17,25 +17,12 @@
 #include "engine/render/primitive_meshes.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene.h"
+#include "tests/support/scoped_env.h"
 
 namespace dangle {
 namespace {
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using dangle::testing::ScopedEnv;
 
 const Color SKY(0.2f, 0.6f, 0.9f, 1.0f);  // the background, top and bottom alike
 const Color RED(0.9f, 0.1f, 0.1f, 1.0f);

@@ -15,26 +15,12 @@
 #include "engine/services/app_info.h"
 #include "engine/services/haptics_device.h"
 #include "engine/scene/scene.h"
+#include "tests/support/scoped_env.h"
 
 namespace dangle {
 namespace {
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using dangle::testing::ScopedEnv;
 
 void PushWindowEvent(AppWindow& window, Uint8 event) {
     SDL_Event e{};

@@ -12,6 +12,7 @@
 
 #include "engine/platform/sdl_haptics_device.h"
 #include "engine/services/log.h"
+#include "tests/support/scoped_env.h"
 
 namespace dangle {
 namespace {
@@ -150,23 +151,7 @@ TEST(Multisampling, TheShippedSettingAsksForFourSamples) {
     EXPECT_EQ(o.msaaSetting, 4);
 }
 
-// Sets an environment variable (or removes it) for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using dangle::testing::ScopedEnv;
 
 TEST(AppWindowOpen, WithoutADisplayItSaysSo) {
     ScopedEnv display("DISPLAY", nullptr), wayland("WAYLAND_DISPLAY", nullptr), driver("SDL_VIDEODRIVER", nullptr);

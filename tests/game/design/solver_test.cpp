@@ -178,15 +178,22 @@ TEST(Solver, ARopeThatFellIsNoLongerACut) {
     EXPECT_EQ(r.fewestCuts, 2);
 }
 
-// Past its time the search stops and says so: undecided, with what it counted so far (four reds and
-// two pinks: no order wins, which only the whole search can tell).
-TEST(Solver, RunsOutOfTimeAsUndecided) {
+// Twelve characters on twelve ropes (four reds, three blues, three greens, two pinks): no order wins, which
+// only the whole search can tell.
+Sketch FourRedsAmongTwelve() {
     Sketch s;
     const int top = s.Anchor();
     const C colours[] = {C::Red, C::Blue, C::Green, C::Pink};
     for (int i = 0; i < 12; ++i) s.Rope(top, s.Character(i == 11 ? C::Red : colours[i % 4], 1.0f), "r" + std::to_string(i));
     s.m.slots = 7;
     s.m.totalMoves = 12;
+    return s;
+}
+
+// Past its time the search stops and says so: undecided, with what it counted so far (four reds and
+// two pinks: no order wins, which only the whole search can tell).
+TEST(Solver, RunsOutOfTimeAsUndecided) {
+    Sketch s = FourRedsAmongTwelve();
     SolveOptions o;
     o.maxSeconds = 1e-9;
     const SolveResult r = SolveModel(s.m, o);
@@ -201,12 +208,7 @@ TEST(Solver, RunsOutOfTimeAsUndecided) {
 // A bound on the states visited ends the search at the same place on every machine: undecided with
 // exactly as many states, however much time it has; given enough states the whole search answers.
 TEST(Solver, AStateBoundGivesTheSameAnswerWhateverTheTime) {
-    Sketch s;
-    const int top = s.Anchor();
-    const C colours[] = {C::Red, C::Blue, C::Green, C::Pink};
-    for (int i = 0; i < 12; ++i) s.Rope(top, s.Character(i == 11 ? C::Red : colours[i % 4], 1.0f), "r" + std::to_string(i));
-    s.m.slots = 7;
-    s.m.totalMoves = 12;
+    Sketch s = FourRedsAmongTwelve();
     SolveOptions o;
     o.maxSeconds = 1e9;
     o.maxStates = 0;

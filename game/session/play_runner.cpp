@@ -217,7 +217,14 @@ private:
     void WatchReveals() {
         LevelView* level = session_.Level();
         if (!level) return;
-        for (const CharacterViewForBlocks* c : level->Object().FindAllInTree<CharacterViewForBlocks>(true))
+        // The level's characters are searched again only after the scene's structure changed.
+        const uint64_t version = session_.GetScene().StructureVersion();
+        if (level->Object().Id() != watchedLevel_ || version != watchedVersion_) {
+            watched_ = level->Object().FindAllInTree<CharacterViewForBlocks>(true);
+            watchedLevel_ = level->Object().Id();
+            watchedVersion_ = version;
+        }
+        for (const CharacterViewForBlocks* c : watched_)
             if (c->isBlackRevialed && revealed_.insert(c->Object().Id()).second)
                 TraceEvent("reveal", {{"object", level->CaughtName(*c)}, {"colour", ColorName(c->characterColorType)},
                                       {"where", "slot"}});
@@ -266,6 +273,9 @@ private:
     nlohmann::ordered_json trace_ = nlohmann::ordered_json::array();
     nlohmann::ordered_json paced_ = nlohmann::ordered_json::array();
     std::set<uint64_t> revealed_;
+    std::vector<CharacterViewForBlocks*> watched_;  // as of the scene's structure version below
+    uint64_t watchedLevel_ = 0;
+    uint64_t watchedVersion_ = 0;
 };
 
 }  // namespace

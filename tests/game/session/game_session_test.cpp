@@ -18,6 +18,8 @@
 #include "game/session/game_content.h"
 #include "game/session/game_session.h"
 #include "game/session/log_sinks.h"
+#include "game/session/play_runner.h"
+#include "game/merge/character_view_for_blocks.h"
 #include "game/session/script_player.h"
 #include "tests/support/temp_dir.h"
 
@@ -172,6 +174,30 @@ TEST(GameSession, LevelsOnDemandAreReadWhenFirstShown) {
         EXPECT_EQ(manager->planCuts[2], static_cast<int>(nlohmann::json::parse(solution)["actions"].size()));
         EXPECT_EQ(session->Level()->Object().Name(), manager->levelViews[2].Get()->Object().Name());
     }
+}
+
+// A character revealed in the row is traced once, also one that entered the level after the run
+// last looked at the level's characters.
+TEST(PlayRun, TracesACharacterRevealedInTheRowOnce) {
+    Log::SetConsoleEnabled(false);
+    PlayOptions o;
+    o.level = "6";
+    o.trace = true;
+    o.maxSeconds = 2.0;
+    std::string problem;
+    auto run = PlayRun::Start(o, problem);
+    ASSERT_TRUE(run) << problem;
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(run->Advance());
+    LevelView* level = run->Session().Level();
+    ASSERT_NE(level, nullptr);
+    SceneObject* entered = run->Session().GetScene().CreateObject("Entered", &level->Object());
+    entered->Add<CharacterViewForBlocks>()->isBlackRevialed = true;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(run->Advance());
+    const PlayOutcome out = run->Finish();
+    int reveals = 0;
+    for (const auto& e : out.json["trace"])
+        if (e["event"] == "reveal" && e["object"] == "Entered" && e["where"] == "slot") ++reveals;
+    EXPECT_EQ(reveals, 1);
 }
 
 // Ropes by name: a path from the level object, or the first active rope of that name.

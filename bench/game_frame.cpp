@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "apps/dangle/game_app.h"
+#include "bench/game_window.h"
 #include "engine/audio/synth.h"
 #include "engine/platform/app_window.h"
 #include "engine/services/log.h"
@@ -100,13 +101,8 @@ void BM_WindowFrame(benchmark::State& state) {
     for (auto _ : state) {
         std::string problem;
         const GameOptions o = Options(level);
-        std::unique_ptr<GameRun> run = GameRun::Create(o, problem);
-        std::unique_ptr<AppWindow> window = run ? AppWindow::Open(o.window, problem) : nullptr;
-        if (!run || !window) {
-            state.SkipWithError(("no game window: " + problem + " (run under xvfb-run)").c_str());
-            return;
-        }
-        run->Attach(*window);
+        auto [run, window] = OpenGameInWindow(o, state);
+        if (!window) return;
         FrameLoop loop(run->GetScene());
         for (int f = 0; f < FRAMES; ++f) {
             SDL_Event e;
@@ -159,16 +155,10 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     std::vector<double> ms;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        std::string problem;
         GameOptions o = Options(LEVELS[1]);
         o.script.reset();
-        std::unique_ptr<GameRun> run = GameRun::Create(o, problem);
-        std::unique_ptr<AppWindow> window = run ? AppWindow::Open(o.window, problem) : nullptr;
-        if (!run || !window) {
-            state.SkipWithError(("no game window: " + problem + " (run under xvfb-run)").c_str());
-            return;
-        }
-        run->Attach(*window);
+        auto [run, window] = OpenGameInWindow(o, state);
+        if (!window) return;
         FrameLoop loop(run->GetScene());
         loop.RunFrame(AppWindow::FIXED_FRAME_TIME);
         SDL_GL_SwapWindow(window->Handle());

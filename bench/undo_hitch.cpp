@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "apps/dangle/game_app.h"
+#include "bench/game_window.h"
 #include "engine/audio/synth.h"
 #include "engine/platform/app_window.h"
 #include "engine/render/renderer.h"
@@ -89,13 +90,8 @@ void BM_UndoHitch(benchmark::State& state) {
         o.seed = 1;
         o.script = script.string();
         std::string problem;
-        std::unique_ptr<GameRun> run = GameRun::Create(o, problem);
-        std::unique_ptr<AppWindow> window = run ? AppWindow::Open(o.window, problem) : nullptr;
-        if (!run || !window) {
-            state.SkipWithError(("no game window: " + problem + " (run under xvfb-run)").c_str());
-            return;
-        }
-        run->Attach(*window);
+        auto [run, window] = OpenGameInWindow(o, state);
+        if (!window) return;
         UndoBooster& undo = run->Session().Undo();
         Scene& scene = run->GetScene();
         FrameLoop loop(scene);

@@ -58,6 +58,15 @@ ImageRef HalfClear() {
     return img;
 }
 
+// A hidden window without sound whose run draws one frame.
+AppWindow::Options OneHiddenFrame() {
+    AppWindow::Options o;
+    o.sound = false;
+    o.hidden = true;
+    o.frames = 1;
+    return o;
+}
+
 // One unlit quad in front of the camera over a plain background, with a few kinds of material:
 // the background shows round it, and through whatever of it is see-through.
 TEST(SceneDrawing, TheBackgroundShowsRoundAndThroughEachKindOfMesh) {
@@ -70,10 +79,7 @@ TEST(SceneDrawing, TheBackgroundShowsRoundAndThroughEachKindOfMesh) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AppWindow::Options options;
-        options.sound = false;
-        options.hidden = true;
-        options.frames = 1;
+        const AppWindow::Options options = OneHiddenFrame();
         std::string problem;
         std::unique_ptr<AppWindow> window = AppWindow::Open(options, problem);
         if (!window) GTEST_SKIP() << "no off-screen window here: " << problem;
@@ -111,10 +117,7 @@ TEST(SceneDrawing, TheBackgroundShowsRoundAndThroughEachKindOfMesh) {
 // Text over the scene keeps its glyphs' shapes: an "O" is a white ring round the background.
 TEST(SceneDrawing, TextIsDrawnInTheShapesOfItsGlyphs) {
     ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
-    AppWindow::Options options;
-    options.sound = false;
-    options.hidden = true;
-    options.frames = 1;
+    const AppWindow::Options options = OneHiddenFrame();
     std::string problem;
     std::unique_ptr<AppWindow> window = AppWindow::Open(options, problem);
     if (!window) GTEST_SKIP() << "no off-screen window here: " << problem;

@@ -77,7 +77,7 @@ void BM_UndoHitch(benchmark::State& state) {
     const Play& play = PLAYS[state.range(0)];
     state.SetLabel(play.name);
     SynthesizedSounds::Get();
-    const fs::path dir = dangle::testing::MakeTempDir("dangle-bench-undo-");
+    const dangle::testing::TempDir dir("dangle-bench-undo-");
     const fs::path script = dir / "play.json";
     std::ofstream(script) << R"({"actions": )" << play.actions << "}\n";
     double hitch = 0.0, undoFrames = 0.0, ordinary = 0.0, replayed = 0.0;
@@ -142,8 +142,6 @@ void BM_UndoHitch(benchmark::State& state) {
     state.counters["undo_frames"] = undoFrames;
     state.counters["replayed_s"] = replayed;
     state.counters["ordinary_max_ms"] = ordinary;
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 BENCHMARK(BM_UndoHitch)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -36,6 +36,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 extern char** environ;
 
 namespace {
@@ -190,15 +192,11 @@ int main(int argc, char** argv) {
     }
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     setenv("GALLIUM_DRIVER", "llvmpipe", 0);
-    char pattern[] = "/tmp/dangle-bench-start-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    if (!made) {
-        std::perror("window_start: mkdtemp");
+    try {
+        const dangle::testing::TempDir base("dangle-bench-start-");
+        return Report(binary, runs, true, base.Path()) && Report(binary, runs, false, base.Path()) ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "window_start: %s\n", e.what());
         return 1;
     }
-    const fs::path base = made;
-    const bool ok = Report(binary, runs, true, base) && Report(binary, runs, false, base);
-    std::error_code ec;
-    fs::remove_all(base, ec);
-    return ok ? 0 : 1;
 }

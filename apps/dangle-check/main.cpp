@@ -27,25 +27,23 @@ int Check(const std::vector<std::string>& files, const std::filesystem::path& ro
     std::vector<std::string> lines;
     std::vector<std::string> levels;
     // An unreadable settings.json leaves the layers undefined: nothing else can be checked.
-    if (const auto& broken = library.SettingsErrors(); !broken.empty()) {
-        for (const auto& e : broken) lines.push_back(e.ToString());
-        for (const auto& l : lines) std::cout << l << "\n";
-        std::cerr << "dangle-check: 0 levels, " << lines.size() << (lines.size() == 1 ? " problem" : " problems") << "\n";
-        return 1;
-    }
-    if (files.empty()) {
-        std::string problem;
-        if (const LevelIndex* index = content.Index(problem)) {
-            for (const auto& p : LevelCheck::CheckIndex(index->levels.size(), LevelIndex::PATH)) lines.push_back(p.ToString());
-            levels = index->levels;
-        } else {
-            lines.push_back(problem);
-        }
-    } else {
-        for (const std::string& f : files) {
+    const auto& broken = library.SettingsErrors();
+    for (const auto& e : broken) lines.push_back(e.ToString());
+    if (broken.empty()) {
+        if (files.empty()) {
             std::string problem;
-            if (auto path = LevelIndex::ResolveFile(f, root, problem)) levels.push_back(*path);
-            else lines.push_back(problem);
+            if (const LevelIndex* index = content.Index(problem)) {
+                for (const auto& p : LevelCheck::CheckIndex(index->levels.size(), LevelIndex::PATH)) lines.push_back(p.ToString());
+                levels = index->levels;
+            } else {
+                lines.push_back(problem);
+            }
+        } else {
+            for (const std::string& f : files) {
+                std::string problem;
+                if (auto path = LevelIndex::ResolveFile(f, root, problem)) levels.push_back(*path);
+                else lines.push_back(problem);
+            }
         }
     }
     for (const std::string& path : levels) {

@@ -54,6 +54,10 @@ struct GameRun::Script {
     ScriptPlayer player;
 };
 
+GameSession::Options::Extra DailyExtra(const DailyLevel& d) {
+    return GameSession::Options::Extra{d.contentRoot, d.file, "daily_" + d.date, d.planCuts, d.number};
+}
+
 GameRun::~GameRun() {
     // The session first (it holds the call that looks at the child), then the child.
     session_.reset();
@@ -95,9 +99,6 @@ std::unique_ptr<GameRun> GameRun::Create(const GameOptions& o, std::string& prob
     // The daily level: a date given is made (or read back) now, before the session (its generator
     // plays headless sessions of its own); in play, today's is read back, or made by a child
     // process meanwhile and picked up when the map next opens.
-    auto extra = [](const DailyLevel& d) {
-        return GameSession::Options::Extra{d.contentRoot, d.file, "daily_" + d.date, d.planCuts, d.number};
-    };
     std::string today;
     if (o.daily) {
         if (!DailyLevels::DateNumber(*o.daily)) {
@@ -105,11 +106,11 @@ std::unique_ptr<GameRun> GameRun::Create(const GameOptions& o, std::string& prob
             return nullptr;
         }
         std::string why;
-        if (std::optional<DailyLevel> d = DailyLevels::Prepare(run->dataDir_, o.contentRoot, *o.daily, why)) so.daily = extra(*d);
+        if (std::optional<DailyLevel> d = DailyLevels::Prepare(run->dataDir_, o.contentRoot, *o.daily, why)) so.daily = DailyExtra(*d);
         else Log::Error(why + "; the map offers no daily level");
     } else if (o.window.frames == 0 && !o.script) {
         today = DailyLevels::Today();
-        if (std::optional<DailyLevel> d = DailyLevels::Find(run->dataDir_, today)) so.daily = extra(*d);
+        if (std::optional<DailyLevel> d = DailyLevels::Find(run->dataDir_, today)) so.daily = DailyExtra(*d);
     }
     StartupTrace::Mark("game: daily level looked for");
     run->session_ = GameSession::Create(*run->content_, so, problem);
@@ -121,10 +122,10 @@ std::unique_ptr<GameRun> GameRun::Create(const GameOptions& o, std::string& prob
         else Log::Info("The daily level of " + today + " is being made (process " + std::to_string(pid) + ")");
         run->dailyMaker_ = pid;
         GameRun* self = run.get();
-        run->session_->Manager()->findDaily = [self, today, extra] {
+        run->session_->Manager()->findDaily = [self, today] {
             if (!DailyLevels::Ended(self->dailyMaker_)) return;
             self->dailyMaker_ = -1;  // reaped: the id may belong to another process from now on
-            if (std::optional<DailyLevel> d = DailyLevels::Find(self->dataDir_, today)) self->session_->AddDaily(extra(*d));
+            if (std::optional<DailyLevel> d = DailyLevels::Find(self->dataDir_, today)) self->session_->AddDaily(DailyExtra(*d));
         };
     }
     if (o.record) {

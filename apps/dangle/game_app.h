@@ -102,6 +102,10 @@ private:
     int dailyMaker_ = -1;
 };
 
+struct DailyLevel;
+// A daily level as the game session's extra level (its own stars key "daily_<date>").
+GameSession::Options::Extra DailyExtra(const DailyLevel& d);
+
 // The program: parses the command line, opens the window and plays. Returns the exit status.
 int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 

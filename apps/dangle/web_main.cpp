@@ -179,10 +179,6 @@ nlohmann::ordered_json StateJson() {
     return j;
 }
 
-GameSession::Options::Extra DailyExtra(const DailyLevel& d) {
-    return GameSession::Options::Extra{d.contentRoot, d.file, "daily_" + d.date, d.planCuts, d.number};
-}
-
 // The daily level of page->dailyDate: offered when it is in the data folder, else made by the
 // worker and picked up when the map opens (as the desktop does with its child process).
 void SetUpDaily() {

@@ -30,12 +30,8 @@ std::string Read(const fs::path& p) {
 
 class DailyLevelTest : public ::testing::Test {
 protected:
-    void SetUp() override { dir = dangle::testing::MakeTempDir("dangle-daily-"); }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    fs::path dir;
+    const dangle::testing::TempDir tmp{"dangle-daily-"};
+    const fs::path dir = tmp.Path();
 };
 
 TEST_F(DailyLevelTest, TheDatesLevelIsMadeProvenAndKept) {

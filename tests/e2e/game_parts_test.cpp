@@ -44,24 +44,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
+// A fresh folder of the test's, with a file writer.
+class TempDir : public dangle::testing::TempDir {
 public:
-    explicit TempDir(const std::string& tag)
-        : path_(dangle::testing::MakeTempDir("dangle-parts-" + tag + "-")) {
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& Path() const { return path_; }
+    explicit TempDir(const std::string& tag) : dangle::testing::TempDir("dangle-parts-" + tag + "-") {}
     std::string Write(const std::string& name, const std::string& text) const {
-        std::ofstream(path_ / name) << text;
-        return (path_ / name).string();
+        std::ofstream(Path() / name) << text;
+        return (Path() / name).string();
     }
-
-private:
-    fs::path path_;
 };
 
 // ---- sprites ---------------------------------------------------------------------------------------------

@@ -40,7 +40,6 @@ class Play {
 public:
     explicit Play(int levelIndex, const std::string& tag)
         : dir_(dangle::testing::MakeTempDir("dangle-undo-" + tag + "-")) {
-        fs::remove_all(dir_);
         Log::SetConsoleEnabled(false);
         std::string problem;
         const LevelIndex* index = content_.Index(problem);

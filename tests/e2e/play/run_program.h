@@ -54,16 +54,10 @@ inline Ran Check(const std::vector<std::string>& args) { return RunProgram(DANGL
 inline Ran Solve(const std::vector<std::string>& args) { return RunProgram(DANGLE_SOLVE_BIN, args); }
 inline Ran Generate(const std::vector<std::string>& args) { return RunProgram(DANGLE_GEN_BIN, args); }
 
-// A directory that is removed with this object.
-struct TempDir {
-    std::filesystem::path path;
-    explicit TempDir(const std::string& name) {
-        path = dangle::testing::MakeTempDir("dangle_e2e_" + name + "_");
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
+// A fresh directory that is removed with this object, with a file writer.
+struct TempDir : dangle::testing::TempDir {
+    explicit TempDir(const std::string& name) : dangle::testing::TempDir("dangle_e2e_" + name + "_"), path(Path()) {}
+    const std::filesystem::path path;
     std::string Write(const std::string& rel, const std::string& text) const {
         std::filesystem::create_directories((path / rel).parent_path());
         std::ofstream(path / rel) << text;

@@ -23,6 +23,7 @@
 #include "game/level/runtime_rope_character_generator.h"
 #include "game/merge/character_color_view.h"
 #include "game/rope/rope.h"
+#include "game/session/scratch_dir.h"
 
 namespace dangle {
 namespace fs = std::filesystem;
@@ -243,18 +244,12 @@ std::vector<LevelProblem> LayoutCheck::CheckRunning(GameSession& session, const 
 }
 
 std::vector<LevelProblem> LayoutCheck::Check(const std::string& levelFile, const fs::path& contentRoot) {
-    std::string pattern = (fs::temp_directory_path() / "dangle-layout-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return {{levelFile, "/", "no temporary data directory could be made"}};
-    struct Remove {
-        fs::path p;
-        ~Remove() {
-            std::error_code ec;
-            fs::remove_all(p, ec);
-        }
-    } remove{pattern};
+    const ScratchDir scratch("dangle-layout-");
+    if (scratch.Path().empty()) return {{levelFile, "/", "no temporary data directory could be made"}};
     std::string problem;
     GameSession::Options o;
-    o.dataDir = pattern;
+    o.dataDir = scratch.Path();
+    o.storeDurability = SqliteStore::Durability::UntilExit;  // removed at the end
     o.levels = {levelFile};
     o.startIndex = 0;
     GameContent content(contentRoot);

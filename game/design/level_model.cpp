@@ -10,6 +10,7 @@
 #include "game/level/runtime_rope_character_generator.h"
 #include "game/merge/character_color_view.h"
 #include "game/rope/rope.h"
+#include "game/session/scratch_dir.h"
 
 namespace dangle {
 namespace fs = std::filesystem;
@@ -107,23 +108,17 @@ std::optional<LevelModel> LevelModel::FromLevel(const LevelView& level, std::str
 }
 
 std::optional<LevelModel> LevelModel::Read(const std::string& levelFile, const fs::path& contentRoot, std::string& problem) {
-    std::string pattern = (fs::temp_directory_path() / "dangle-model-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
+    const ScratchDir scratch("dangle-model-");
+    if (scratch.Path().empty()) {
         problem = "no temporary data directory could be made";
         return std::nullopt;
     }
-    const fs::path dataDir = pattern;
-    struct Remove {
-        fs::path p;
-        ~Remove() {
-            std::error_code ec;
-            fs::remove_all(p, ec);
-        }
-    } remove{dataDir};
+    const fs::path& dataDir = scratch.Path();
     std::optional<LevelModel> model;
     {
         GameSession::Options o;
         o.dataDir = dataDir;
+        o.storeDurability = SqliteStore::Durability::UntilExit;  // removed at the end
         o.levels = {levelFile};
         o.startIndex = 0;
         GameContent content(contentRoot);

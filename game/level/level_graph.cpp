@@ -108,6 +108,7 @@ void LevelView::UpdateGraphOnRopCut(Rope& rope) {
     }
 
     Scene* scene = GetScene();
+    const LevelTrace& trace = LevelTrace::Of(scene);
     for (const auto& h : characterList) {
         CharacterColorView* c = h.Get();
         if (!c || c->Object().IsDestroyQueued()) continue;
@@ -120,7 +121,6 @@ void LevelView::UpdateGraphOnRopCut(Rope& rope) {
         if (!joint) continue;
         if (logged) Log::Info("Joint removed for " + go.Name(), ContextOf(go));
         scene->Destroy(joint);
-        const LevelTrace& trace = LevelTrace::Of(scene);
         if (trace.Enabled()) trace.Emit("drop", {{"object", go.Name()}});
         if (c->isBlack) {
             c->isBlack = false;

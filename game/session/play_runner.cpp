@@ -19,6 +19,8 @@
 #include "game/rope/rope_segment_view.h"
 #include "game/session/game_session.h"
 #include "game/session/play_script.h"
+#include "game/session/scratch_dir.h"
+#include "engine/scene/tree_search_cache.h"
 
 namespace dangle {
 namespace fs = std::filesystem;
@@ -36,23 +38,6 @@ double Rounded(double t) { return std::round(t * 1e6) / 1e6; }
 bool AllDigits(const std::string& s) {
     return !s.empty() && s.size() < 10 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
-
-// A fresh directory that is removed again when the run ends.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "dangle-play-XXXXXX").string();
-        if (char* made = ::mkdtemp(pattern.data())) path_ = made;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // The two joint points of the segment a cut aims at: the middle one, or the one at `along`.
 bool AimPoints(const Rope& rope, float along, glm::vec3& lower, glm::vec3& upper) {
@@ -218,13 +203,7 @@ private:
         LevelView* level = session_.Level();
         if (!level) return;
         // The level's characters are searched again only after the scene's structure changed.
-        const uint64_t version = session_.GetScene().StructureVersion();
-        if (level->Object().Id() != watchedLevel_ || version != watchedVersion_) {
-            watched_ = level->Object().FindAllInTree<CharacterViewForBlocks>(true);
-            watchedLevel_ = level->Object().Id();
-            watchedVersion_ = version;
-        }
-        for (const CharacterViewForBlocks* c : watched_)
+        for (const CharacterViewForBlocks* c : watched_.Get(level->Object()))
             if (c->isBlackRevialed && revealed_.insert(c->Object().Id()).second)
                 TraceEvent("reveal", {{"object", level->CaughtName(*c)}, {"colour", ColorName(c->characterColorType)},
                                       {"where", "slot"}});
@@ -273,9 +252,7 @@ private:
     nlohmann::ordered_json trace_ = nlohmann::ordered_json::array();
     nlohmann::ordered_json paced_ = nlohmann::ordered_json::array();
     std::set<uint64_t> revealed_;
-    std::vector<CharacterViewForBlocks*> watched_;  // as of the scene's structure version below
-    uint64_t watchedLevel_ = 0;
-    uint64_t watchedVersion_ = 0;
+    TreeSearchCache<CharacterViewForBlocks> watched_{true};
 };
 
 }  // namespace
@@ -286,7 +263,7 @@ struct PlayRun::State {
     std::string scriptFile;
     std::string file;
     std::unique_ptr<GameContent> content;
-    std::unique_ptr<TempDir> temp;
+    std::unique_ptr<ScratchDir> temp;
     std::unique_ptr<GameSession> session;
     std::vector<std::string> storeFailures;  // writes that failed during the run, said at its end
     std::unique_ptr<Runner> runner;
@@ -355,7 +332,7 @@ std::unique_ptr<PlayRun> PlayRun::Start(const PlayOptions& options, std::string&
         so.startIndex = static_cast<int>(at - so.levels.begin());
     }
 
-    st.temp = std::make_unique<TempDir>();
+    st.temp = std::make_unique<ScratchDir>("dangle-play-");
     so.dataDir = o.dataDir ? fs::path(*o.dataDir) : st.temp->Path();
     // Our own directory goes at the end of the run: its store need not outlive a power cut.
     if (!o.dataDir) so.storeDurability = SqliteStore::Durability::UntilExit;

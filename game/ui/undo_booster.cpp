@@ -88,14 +88,7 @@ int UndoBooster::Left() const { return std::max(UNDOS_PER_LEVEL - Recorder().Und
 
 bool UndoBooster::IsBusy(const LevelView& level) const {
     // Falling: a character that no longer hangs from an anchor and has not been caught yet.
-    const Scene* scene = level.GetScene();
-    const uint64_t version = scene ? scene->StructureVersion() : 0;
-    if (!scene || level.Object().Id() != charactersLevelId_ || version != charactersVersion_) {
-        characters_ = level.Object().FindAllInTree<CharacterColorView>(false);
-        charactersLevelId_ = level.Object().Id();
-        charactersVersion_ = version;
-    }
-    for (CharacterColorView* c : characters_) {
+    for (CharacterColorView* c : characters_.Get(level.Object())) {
         const Body2D* body = c->myBody.Get();
         if (body && body->simulated && !level.IsConnectedWithFixedPoint(body)) return true;
     }
@@ -148,6 +141,7 @@ struct UndoBooster::Replay {
     ScriptedPointerSource* source = nullptr;
     std::chrono::steady_clock::time_point started;
     int calls = 0;  // RunPending calls it took (frames it was spread over)
+    Handle<LevelFade> fade;  // the cover the level stays under while the undo is spread
 };
 
 UndoBooster::~UndoBooster() = default;
@@ -167,7 +161,7 @@ bool UndoBooster::RunPending(Budget budget) {
     if (!Step(budget, began)) {
         // The frame that follows only draws, the level under the cover.
         scene_.Clock().drawOnlyNextFrame = true;
-        if (LevelFade* fade = scene_.Find<LevelFade>()) fade->Cover();
+        if (LevelFade* fade = replay_->fade.Get()) fade->Cover();
         return false;
     }
     Finish();
@@ -208,6 +202,7 @@ void UndoBooster::Begin() {
     // As when the level's first frame began; the recorder starts the new record from here.
     ServiceIn<Random>(&scene_) = r.record.random;
     scene_.Clock().fixedAccumulator = r.record.fixedAccumulator;
+    r.fade = Handle<LevelFade>(scene_.Find<LevelFade>());
 }
 
 bool UndoBooster::Step(Budget budget, std::chrono::steady_clock::time_point began) {
@@ -244,7 +239,7 @@ void UndoBooster::Finish() {
     LevelManager::In(&scene_)->startTime = r.startTime + r.replayed;
     recorder.LogUndo();
     ServiceIn<DesignEventClient>(&scene_).Event(EVENT_PREFIX + r.name);
-    if (LevelFade* fade = scene_.Find<LevelFade>()) fade->Cover();
+    if (LevelFade* fade = r.fade.Get()) fade->Cover();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - r.started).count();
     Log::Info("Undo: " + r.name + " back to " + std::to_string(r.until) + " frames (stepped again in " +
               std::to_string(static_cast<int>(ms)) + " ms, over " + std::to_string(r.calls) + " frame" +

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "engine/scene/handle.h"
+#include "engine/scene/tree_search_cache.h"
 
 namespace dangle {
 
@@ -108,10 +109,8 @@ private:
     Scene& scene_;
     mutable uint64_t tutorialLevelId_ = 0;
     mutable bool tutorialFound_ = false;
-    // The characters of the level (as FindAllInTree finds them) as of the scene's structure version.
-    mutable std::vector<CharacterColorView*> characters_;
-    mutable uint64_t charactersLevelId_ = 0;
-    mutable uint64_t charactersVersion_ = 0;
+    // The characters of the level, searched again only after the scene's structure changed.
+    mutable TreeSearchCache<CharacterColorView> characters_;
     bool pending_ = false;
     std::unique_ptr<Replay> replay_;
     double replayedSeconds_ = 0.0;

@@ -5,11 +5,13 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace dangle {
 
@@ -33,18 +35,19 @@ inline std::optional<int> ParseCommandLine(CLI::App& app, int argc, const char* 
 
 // A seed given on the command line: decimal digits only, at most 2^64 - 1. A sign or a larger
 // number is refused (false), never wrapped or clamped into another seed.
-inline constexpr const char* SEED_EXPECTED = "expected an integer between 0 and 18446744073709551615";
+// (from_chars takes neither a sign nor a space and says when the number does not fit; at most 20
+// digits, so a long run of leading zeros is refused too.)
 inline bool ParseSeed(std::string_view text, uint64_t& out) {
-    if (text.empty() || text.size() > 20 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
+    if (text.empty() || text.size() > 20) return false;
     uint64_t v = 0;
-    for (char c : text) {
-        const uint64_t digit = static_cast<uint64_t>(c - '0');
-        if (v > (UINT64_MAX - digit) / 10) return false;
-        v = v * 10 + digit;
-    }
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size()) return false;
     out = v;
     return true;
+}
+// What is said of a seed ParseSeed refused, after the program's name.
+inline std::string SeedProblem(std::string_view text) {
+    return "--seed: expected an integer between 0 and 18446744073709551615, got \"" + std::string(text) + "\"";
 }
 
 }  // namespace dangle

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     app.add_option("--out", out, "the directory to write into")->required();
     if (const std::optional<int> stop = ParseCommandLine(app, argc, argv, "dangle-gen", std::cout, std::cerr)) return *stop;
     if (!ParseSeed(seedText, seed)) {
-        std::cerr << "dangle-gen: --seed: " << SEED_EXPECTED << ", got \"" << seedText << "\"\n";
+        std::cerr << "dangle-gen: " << SeedProblem(seedText) << "\n";
         return 2;
     }
     GenerateOptions options;

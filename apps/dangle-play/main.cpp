@@ -42,7 +42,7 @@ int PlayMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
     app.add_flag("--verbose", o.verbose, "write the game's log on the error stream");
     if (const std::optional<int> stop = ParseCommandLine(app, argc, argv, "dangle-play", out, err)) return *stop;
     if (!seed.empty() && !ParseSeed(seed, o.seed)) {
-        err << "dangle-play: --seed: " << SEED_EXPECTED << ", got \"" << seed << "\"\n";
+        err << "dangle-play: " << SeedProblem(seed) << "\n";
         return 2;
     }
     if (!script.empty()) o.script = script;

@@ -281,7 +281,7 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
     if (*seedOption) {
         uint64_t value = 0;
         if (!ParseSeed(seed, value)) {
-            err << "dangle: --seed: " << SEED_EXPECTED << ", got \"" << seed << "\"\n";
+            err << "dangle: " << SeedProblem(seed) << "\n";
             return GameOptions::EXIT_BAD_INPUT;
         }
         o.seed = value;

@@ -100,6 +100,14 @@ int AppWindow::ChooseSamples(std::optional<int> asked, int setting, bool softwar
     return std::max(samples, 1);
 }
 
+std::string AppWindow::SamplesLine(int samples, std::optional<int> asked, int setting, const std::string& glRenderer,
+                                   std::string_view howToAsk) {
+    if (samples > 1) return "Multisampling: " + std::to_string(samples) + " samples per pixel";
+    if (!asked && setting > 1)
+        return "Multisampling off: " + glRenderer + " draws on the processor (" + std::string(howToAsk) + " asks for it)";
+    return "Multisampling off";
+}
+
 std::string AppWindow::Options::TakeSettings(const nlohmann::json& settings) {
     if (!settings.is_object() || !settings.contains("render")) return {};
     const nlohmann::json& render = settings["render"];
@@ -306,10 +314,7 @@ void AppWindow::Attach(Scene& scene) {
     renderer_ = &SceneRenderer(scene);
     const int samples = ChooseSamples(options_.msaa, options_.msaaSetting, SoftwareRenderer());
     renderer_->settings.samples = samples;
-    if (samples > 1) Log::Info("Multisampling: " + std::to_string(samples) + " samples per pixel");
-    else if (!options_.msaa && options_.msaaSetting > 1)
-        Log::Info("Multisampling off: " + glRenderer_ + " draws on the processor (--msaa N asks for it)");
-    else Log::Info("Multisampling off");
+    Log::Info(SamplesLine(samples, options_.msaa, options_.msaaSetting, glRenderer_, "--msaa N"));
     PointerInput& input = scene.System<PointerInput>();
     if (!input.Source()) pointer_ = static_cast<SdlPointerSource*>(input.SetSource(std::make_unique<SdlPointerSource>()));
     UpdateView();

@@ -80,6 +80,10 @@ public:
     // The samples the scene is drawn with (1: none): `asked` (--msaa) when given, else `setting`,
     // or none on a software renderer.
     static int ChooseSamples(std::optional<int> asked, int setting, bool softwareRenderer);
+    // The line that says the choice: the samples, or why there are none (`howToAsk` names the
+    // option that asks for them, "--msaa N" on the desktop).
+    static std::string SamplesLine(int samples, std::optional<int> asked, int setting, const std::string& glRenderer,
+                                   std::string_view howToAsk);
 
     struct Options {
         std::string title = "Dangle";

@@ -210,10 +210,7 @@ void WebWindow::Attach(Scene& scene) {
     // As on the desktop: the content's multisampling, except where the processor draws.
     const int samples = AppWindow::ChooseSamples(options_.msaa, options_.msaaSetting, SoftwareRenderer());
     renderer_->settings.samples = samples;
-    if (samples > 1) Log::Info("Multisampling: " + std::to_string(samples) + " samples per pixel");
-    else if (!options_.msaa && options_.msaaSetting > 1)
-        Log::Info("Multisampling off: " + glRenderer_ + " draws on the processor (?msaa=N asks for it)");
-    else Log::Info("Multisampling off");
+    Log::Info(AppWindow::SamplesLine(samples, options_.msaa, options_.msaaSetting, glRenderer_, "?msaa=N"));
     PointerInput& input = scene.System<PointerInput>();
     if (!input.Source()) pointer_ = static_cast<SdlPointerSource*>(input.SetSource(std::make_unique<SdlPointerSource>()));
     UpdateView();

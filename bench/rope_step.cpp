@@ -106,20 +106,20 @@ struct EngineRig {
             const glm::vec2 a(SPACING * r, 0.0f);
             SceneObject* anchor = scene.CreateObject("Anchor", level);
             anchor->GetTransform().SetPosition({a, 0});
-            anchor->Add<Body2D>()->bodyType = BodyType2D::Static;
+            anchor->Add<Body2D>()->SetBodyType(BodyType2D::Static);
             SceneObject* ch = scene.CreateObject("Character", level);
             ch->SetLayer(Layers::NameToLayer("Character"));
             ch->GetTransform().SetPosition({a + CHARACTER_OFFSET, 0});
             auto* body = ch->Add<Body2D>();
-            body->mass = CHARACTER_MASS;
-            body->linearDrag = 0.1f;
-            body->angularDrag = 0.5f;
+            body->SetMass(CHARACTER_MASS);
+            body->SetLinearDrag(0.1f);
+            body->SetAngularDrag(0.5f);
             ch->Add<Hinge2D>();
             SceneObject* holder = scene.CreateObject("Holder", ch);
             holder->SetLayer(ch->Layer());
             auto* col = holder->Add<Collider2D>();
-            col->shape = ColliderShape2D::Circle;
-            col->radius = CHARACTER_RADIUS;
+            col->SetShape(ColliderShape2D::Circle);
+            col->SetRadius(CHARACTER_RADIUS);
             SceneObject* ropeObject = scene.CreateObject("Rope", level);
             auto* rope = ropeObject->Add<Rope>();
             rope->startObject = anchor->Get<Body2D>();
@@ -184,19 +184,19 @@ struct RawRig {
                 def.type = b2_dynamicBody;
                 const glm::vec2 p = a + dir * (len * i);
                 def.position.Set(p.x, p.y);
-                def.linearDamping = segBody.linearDrag;
-                def.angularDamping = segBody.angularDrag;
+                def.linearDamping = segBody.LinearDrag();
+                def.angularDamping = segBody.AngularDrag();
                 b2Body* seg = world->CreateBody(&def);
                 b2PolygonShape box;
-                box.SetAsBox(0.5f * segCol.size.x * len, 0.5f * segCol.size.y * len,
-                             b2Vec2(segCol.offset.x * len, segCol.offset.y * len), 0.0f);
+                box.SetAsBox(0.5f * segCol.Size().x * len, 0.5f * segCol.Size().y * len,
+                             b2Vec2(segCol.Offset().x * len, segCol.Offset().y * len), 0.0f);
                 b2FixtureDef fd;
                 fd.shape = &box;
                 fd.density = 1.0f;
                 fd.filter.categoryBits = 0x0002;
                 fd.filter.maskBits = 0;  // the rope layer collides with nothing
                 seg->CreateFixture(&fd);
-                SetMass(seg, segBody.mass);
+                SetMass(seg, segBody.Mass());
                 b2RevoluteJointDef jd;
                 jd.bodyA = seg;
                 jd.bodyB = previous;

@@ -377,6 +377,7 @@ private:
             }
             f->codec->Load(ti.FieldAddress(*f, c), it.value(), *this, Join(ptr, it.key()));
         }
+        ti.FieldsWritten(c);
     }
 
     void ApplySet(SceneObject& placed, const json& sj, const std::string& ptr) {

@@ -2,19 +2,48 @@
 
 #include <box2d/box2d.h>
 
+#include "engine/physics2d/field_change.h"
 #include "engine/physics2d/physics2d_world.h"
 #include "engine/scene/scene.h"
 
 namespace dangle {
 
 void Body2D::Reflect(FieldBuilder<Body2D>& b) {
-    b.Field("bodyType", &Body2D::bodyType)
-        .Field("mass", &Body2D::mass)
-        .Field("linearDrag", &Body2D::linearDrag)
-        .Field("angularDrag", &Body2D::angularDrag)
-        .Field("gravityScale", &Body2D::gravityScale)
-        .Field("simulated", &Body2D::simulated)
-        .Field("fixedRotation", &Body2D::fixedRotation);
+    b.Field("bodyType", &Body2D::bodyType_)
+        .Field("mass", &Body2D::mass_)
+        .Field("linearDrag", &Body2D::linearDrag_)
+        .Field("angularDrag", &Body2D::angularDrag_)
+        .Field("gravityScale", &Body2D::gravityScale_)
+        .Field("simulated", &Body2D::simulated_)
+        .Field("fixedRotation", &Body2D::fixedRotation_);
+}
+
+void Body2D::MarkFieldsChanged() {
+    if (world_) world_->NoteFieldsChanged(*this);
+}
+
+using physics2d_detail::Assign;
+
+void Body2D::SetBodyType(BodyType2D type) {
+    if (Assign(bodyType_, type)) MarkFieldsChanged();
+}
+void Body2D::SetMass(float kg) {
+    if (Assign(mass_, kg)) MarkFieldsChanged();
+}
+void Body2D::SetLinearDrag(float drag) {
+    if (Assign(linearDrag_, drag)) MarkFieldsChanged();
+}
+void Body2D::SetAngularDrag(float drag) {
+    if (Assign(angularDrag_, drag)) MarkFieldsChanged();
+}
+void Body2D::SetGravityScale(float scale) {
+    if (Assign(gravityScale_, scale)) MarkFieldsChanged();
+}
+void Body2D::SetSimulated(bool simulated) {
+    if (Assign(simulated_, simulated)) MarkFieldsChanged();
+}
+void Body2D::SetFixedRotation(bool fixed) {
+    if (Assign(fixedRotation_, fixed)) MarkFieldsChanged();
 }
 
 void Body2D::OnEnable() {

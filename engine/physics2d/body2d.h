@@ -1,6 +1,14 @@
 #pragma once
 // A 2D rigid body. The body moves its object after every physics step; moving the object (or one
-// of its ancestors) moves the body at the next step. Field changes take effect at the next step.
+// of its ancestors) moves the body at the next step.
+//
+// The fields (type, mass, drags, gravity scale, simulated, fixed rotation) are read and written
+// through the accessors below. A setter that changes a value marks the body and puts it, once, on
+// its world's list of changed bodies; the next step gives Box2D what differs from what it was
+// given and leaves every unmarked body alone. Writing the value a field already holds marks
+// nothing; a value written and set back before the step marks the body, and the step then finds
+// nothing to give. The reflection codec (content loading, Scene::Copy) writes the fields directly
+// and then calls FieldsWritten(), which marks the body as a setter would.
 //
 // The Box2D body is made lazily, at the first physics step (or query) after the component is
 // enabled on an active object, and removed when the component is disabled or destroyed or its
@@ -31,13 +39,24 @@ class Body2D : public Component {
 public:
     static void Reflect(FieldBuilder<Body2D>& b);
 
-    BodyType2D bodyType = BodyType2D::Dynamic;
-    float mass = 1.0f;         // kg; the rotational inertia follows from the colliders' shapes
-    float linearDrag = 0.0f;   // linear damping
-    float angularDrag = 0.05f;
-    float gravityScale = 1.0f;
-    bool simulated = true;
-    bool fixedRotation = false;
+    BodyType2D BodyType() const { return bodyType_; }
+    void SetBodyType(BodyType2D type);
+    // kg; the rotational inertia follows from the colliders' shapes.
+    float Mass() const { return mass_; }
+    void SetMass(float kg);
+    // Linear and angular damping.
+    float LinearDrag() const { return linearDrag_; }
+    void SetLinearDrag(float drag);
+    float AngularDrag() const { return angularDrag_; }
+    void SetAngularDrag(float drag);
+    float GravityScale() const { return gravityScale_; }
+    void SetGravityScale(float scale);
+    bool Simulated() const { return simulated_; }
+    void SetSimulated(bool simulated);
+    bool FixedRotation() const { return fixedRotation_; }
+    void SetFixedRotation(bool fixed);
+    // Marks the body as changed after its fields were written behind the setters' back.
+    void FieldsWritten() { MarkFieldsChanged(); }
 
     // World position of the body's origin (its object's position), and its turn about z in degrees.
     glm::vec2 Position() const;
@@ -63,6 +82,17 @@ protected:
 
 private:
     friend class Physics2DWorld;
+
+    void MarkFieldsChanged();
+
+    BodyType2D bodyType_ = BodyType2D::Dynamic;
+    float mass_ = 1.0f;
+    float linearDrag_ = 0.0f;
+    float angularDrag_ = 0.05f;
+    float gravityScale_ = 1.0f;
+    bool simulated_ = true;
+    bool fixedRotation_ = false;
+    bool fieldsChanged_ = false;  // on the world's list of bodies whose fields must be compared
 
     Physics2DWorld* world_ = nullptr;
     int32_t index_ = -1;

@@ -5,6 +5,13 @@
 // layer matrix of Physics2DSettings) and what the ray query sees. A trigger collides with nothing
 // but reports entering colliders, after the step, to every TriggerListener2D component on the
 // objects of both colliders.
+//
+// The fields (shape, offset, size, radius, capsule direction, trigger, friction, bounciness) are
+// read and written through the accessors below. A setter that changes a value marks the collider
+// and puts it, once, on its world's list of changed colliders; the next step makes its fixtures
+// again when its fields differ from those they were made from. A step after which nothing moved,
+// changed parent or layer and no component came or went looks at the marked colliders only.
+// FieldsWritten() marks the collider after a write behind the setters' back (the reflection codec).
 #include <cstdint>
 #include <vector>
 
@@ -33,14 +40,26 @@ class Collider2D : public Component {
 public:
     static void Reflect(FieldBuilder<Collider2D>& b);
 
-    ColliderShape2D shape = ColliderShape2D::Box;
-    glm::vec2 offset{0.0f};
-    glm::vec2 size{1.0f, 1.0f};  // box and capsule
-    float radius = 0.5f;         // circle
-    CapsuleDirection2D direction = CapsuleDirection2D::Vertical;
-    bool isTrigger = false;
-    float friction = 0.4f;
-    float bounciness = 0.0f;
+    ColliderShape2D Shape() const { return shape_; }
+    void SetShape(ColliderShape2D shape);
+    glm::vec2 Offset() const { return offset_; }
+    void SetOffset(glm::vec2 offset);
+    // Box and capsule.
+    glm::vec2 Size() const { return size_; }
+    void SetSize(glm::vec2 size);
+    // Circle.
+    float Radius() const { return radius_; }
+    void SetRadius(float radius);
+    CapsuleDirection2D Direction() const { return direction_; }
+    void SetDirection(CapsuleDirection2D direction);
+    bool IsTrigger() const { return isTrigger_; }
+    void SetIsTrigger(bool trigger);
+    float Friction() const { return friction_; }
+    void SetFriction(float friction);
+    float Bounciness() const { return bounciness_; }
+    void SetBounciness(float bounciness);
+    // Marks the collider as changed after its fields were written behind the setters' back.
+    void FieldsWritten() { MarkFieldsChanged(); }
 
     // The body this collider's fixtures are on (nullptr when static or not in the world yet).
     Body2D* AttachedBody() const;
@@ -55,6 +74,8 @@ protected:
 private:
     friend class Physics2DWorld;
 
+    void MarkFieldsChanged();
+
     struct Params {
         ColliderShape2D shape;
         glm::vec2 offset, size;
@@ -65,8 +86,18 @@ private:
         bool operator==(const Params&) const = default;
     };
     Params CurrentParams() const {
-        return {shape, offset, size, radius, direction, isTrigger, friction, bounciness};
+        return {shape_, offset_, size_, radius_, direction_, isTrigger_, friction_, bounciness_};
     }
+
+    ColliderShape2D shape_ = ColliderShape2D::Box;
+    glm::vec2 offset_{0.0f};
+    glm::vec2 size_{1.0f, 1.0f};
+    float radius_ = 0.5f;
+    CapsuleDirection2D direction_ = CapsuleDirection2D::Vertical;
+    bool isTrigger_ = false;
+    float friction_ = 0.4f;
+    float bounciness_ = 0.0f;
+    bool fieldsChanged_ = false;  // on the world's list of colliders whose fields must be compared
 
     Physics2DWorld* world_ = nullptr;
     int32_t index_ = -1;

@@ -1,14 +1,21 @@
 #pragma once
-// A hinge joint (a Box2D revolute joint) between the Body2D on this object and `connectedBody`.
-// `anchor` is in this object's local space and `connectedAnchor` in the connected body's object's
-// local space, scale included. A hinge whose connected body is empty (never set) pins its object
-// to a fixed point of the world, `connectedAnchor` then being that world point; a hinge whose
-// connected body has been destroyed, or is not in the world, holds nothing.
+// A hinge joint (a Box2D revolute joint) between the Body2D on this object and its connected body.
+// The anchor is in this object's local space and the connected anchor in the connected body's
+// object's local space, scale included. A hinge whose connected body is empty (never set) pins its
+// object to a fixed point of the world, the connected anchor then being that world point; a hinge
+// whose connected body has been destroyed, or is not in the world, holds nothing.
 //
-// With `autoAnchor` the connected anchor is worked out when the joint is made, so that the two
-// anchors meet where the objects stand; the field then reads the worked-out value. Changing the
-// connected body, an anchor or a limit rebuilds the joint at the next physics step. Several hinges
+// With auto anchor the connected anchor is worked out when the joint is made, so that the two
+// anchors meet where the objects stand; the field then reads the worked-out value. Several hinges
 // may sit on one object.
+//
+// The fields are read and written through the accessors below. A setter that changes a value
+// marks the hinge and puts it, once, on its world's list of changed hinges; the next step makes
+// the joint again when the connected body, an anchor or a limit differs from what it was made
+// with. A hinge also depends on its bodies' Box2D bodies and scales: a step in which any body of
+// the world was made, removed or rescaled compares every hinge, as does one after a hinge came or
+// went; any other step looks at the marked hinges only. FieldsWritten() marks the hinge after a
+// write behind the setters' back (the reflection codec).
 #include <cstdint>
 
 #include <glm/glm.hpp>
@@ -30,14 +37,26 @@ class Hinge2D : public Component {
 public:
     static void Reflect(FieldBuilder<Hinge2D>& b);
 
-    Handle<Body2D> connectedBody;
-    glm::vec2 anchor{0.0f};
-    glm::vec2 connectedAnchor{0.0f};
-    bool autoAnchor = true;
-    bool enableCollision = false;
-    bool useLimits = false;
-    float lowerAngle = 0.0f;  // degrees
-    float upperAngle = 0.0f;
+    const Handle<Body2D>& ConnectedBody() const { return connectedBody_; }
+    void SetConnectedBody(Handle<Body2D> body);
+    glm::vec2 Anchor() const { return anchor_; }
+    void SetAnchor(glm::vec2 anchor);
+    glm::vec2 ConnectedAnchor() const { return connectedAnchor_; }
+    void SetConnectedAnchor(glm::vec2 anchor);
+    bool AutoAnchor() const { return autoAnchor_; }
+    void SetAutoAnchor(bool automatic);
+    // Whether the two bodies collide with each other.
+    bool EnableCollision() const { return enableCollision_; }
+    void SetEnableCollision(bool enable);
+    bool UseLimits() const { return useLimits_; }
+    void SetUseLimits(bool use);
+    // Degrees.
+    float LowerAngle() const { return lowerAngle_; }
+    void SetLowerAngle(float degrees);
+    float UpperAngle() const { return upperAngle_; }
+    void SetUpperAngle(float degrees);
+    // Marks the hinge as changed after its fields were written behind the setters' back.
+    void FieldsWritten() { MarkFieldsChanged(); }
 
     // The Body2D on this object (nullptr when there is none).
     Body2D* AttachedBody() const;
@@ -51,6 +70,18 @@ protected:
 
 private:
     friend class Physics2DWorld;
+
+    void MarkFieldsChanged();
+
+    Handle<Body2D> connectedBody_;
+    glm::vec2 anchor_{0.0f};
+    glm::vec2 connectedAnchor_{0.0f};
+    bool autoAnchor_ = true;
+    bool enableCollision_ = false;
+    bool useLimits_ = false;
+    float lowerAngle_ = 0.0f;
+    float upperAngle_ = 0.0f;
+    bool fieldsChanged_ = false;  // on the world's list of hinges whose fields must be compared
 
     struct Key {
         const b2Body* a = nullptr;

@@ -186,6 +186,10 @@ bool Physics2DWorld::RestartIfEmpty() {
     colliders_.clear();
     hinges_.clear();
     bodiesHaveHoles_ = collidersHaveHoles_ = hingesHaveHoles_ = false;
+    changedBodies_.clear();
+    changedColliders_.clear();
+    changedHinges_.clear();
+    allHinges_ = true;
     massQueue_.clear();
     MarkChanged();
     bodiesBelowKnown_ = false;
@@ -202,6 +206,7 @@ Physics2DWorld::~Physics2DWorld() {
             b->world_ = nullptr;
             b->body_ = nullptr;
             b->colliders_.clear();
+            b->fieldsChanged_ = false;
         }
     for (Collider2D* c : colliders_)
         if (c) {
@@ -209,11 +214,13 @@ Physics2DWorld::~Physics2DWorld() {
             c->body_ = nullptr;
             c->staticBody_ = nullptr;
             c->fixtures_.clear();
+            c->fieldsChanged_ = false;
         }
     for (Hinge2D* h : hinges_)
         if (h) {
             h->world_ = nullptr;
             h->joint_ = nullptr;
+            h->fieldsChanged_ = false;
         }
     world_->SetContactListener(nullptr);
     world_->SetContactFilter(nullptr);
@@ -250,6 +257,7 @@ void Physics2DWorld::Register(Body2D& b) {
 void Physics2DWorld::Unregister(Body2D& b) {
     if (b.world_ != this) return;
     DestroyBody(b);
+    Forget(changedBodies_, b);
     if (b.index_ >= 0 && b.index_ < static_cast<int32_t>(bodies_.size()) && bodies_[b.index_] == &b) {
         bodies_[b.index_] = nullptr;
         bodiesHaveHoles_ = true;
@@ -275,6 +283,7 @@ void Physics2DWorld::Register(Collider2D& c) {
 void Physics2DWorld::Unregister(Collider2D& c) {
     if (c.world_ != this) return;
     DestroyFixtures(c);
+    Forget(changedColliders_, c);
     if (c.index_ >= 0 && c.index_ < static_cast<int32_t>(colliders_.size()) && colliders_[c.index_] == &c) {
         colliders_[c.index_] = nullptr;
         collidersHaveHoles_ = true;
@@ -290,12 +299,14 @@ void Physics2DWorld::Register(Hinge2D& h) {
     h.world_ = this;
     h.index_ = static_cast<int32_t>(hinges_.size());
     hinges_.push_back(&h);
+    NoteFieldsChanged(h);
     MarkChanged();
 }
 
 void Physics2DWorld::Unregister(Hinge2D& h) {
     if (h.world_ != this) return;
     DestroyJoint(h);
+    Forget(changedHinges_, h);
     if (h.index_ >= 0 && h.index_ < static_cast<int32_t>(hinges_.size()) && hinges_[h.index_] == &h) {
         hinges_[h.index_] = nullptr;
         hingesHaveHoles_ = true;
@@ -303,6 +314,48 @@ void Physics2DWorld::Unregister(Hinge2D& h) {
     h.index_ = -1;
     h.world_ = nullptr;
     MarkChanged();
+}
+
+template <class T>
+void Physics2DWorld::Note(std::vector<T*>& changed, T& component) {
+    if (component.fieldsChanged_) return;
+    component.fieldsChanged_ = true;
+    changed.push_back(&component);
+}
+
+template <class T>
+void Physics2DWorld::Forget(std::vector<T*>& changed, T& component) {
+    if (!component.fieldsChanged_) return;
+    component.fieldsChanged_ = false;
+    auto it = std::find(changed.begin(), changed.end(), &component);
+    if (it != changed.end()) changed.erase(it);
+}
+
+// The marked components in the order of the world's list (Box2D's proxies, contacts and joints
+// are made in the order of the calls that make them, so changes are given in that order).
+template <class T>
+void Physics2DWorld::TakeChanged(std::vector<T*>& changed, std::vector<T*>& out) {
+    out.swap(changed);
+    changed.clear();
+    if (out.size() > 1)
+        std::sort(out.begin(), out.end(), [](const T* x, const T* y) { return x->index_ < y->index_; });
+    for (T* c : out) c->fieldsChanged_ = false;
+}
+
+void Physics2DWorld::NoteFieldsChanged(Body2D& b) { Note(changedBodies_, b); }
+void Physics2DWorld::NoteFieldsChanged(Collider2D& c) { Note(changedColliders_, c); }
+void Physics2DWorld::NoteFieldsChanged(Hinge2D& h) { Note(changedHinges_, h); }
+
+// A NaN field never equals what Box2D was given of it: such a component stays marked and is given
+// its fields again at every step, as when every component was compared.
+void Physics2DWorld::KeepIfUnsettled(Body2D& b) {
+    if (std::isnan(b.mass_) || std::isnan(b.linearDrag_) || std::isnan(b.angularDrag_) || std::isnan(b.gravityScale_))
+        Note(changedBodies_, b);
+}
+
+void Physics2DWorld::KeepIfUnsettled(Collider2D& c) {
+    const Collider2D::Params p = c.CurrentParams();
+    if (!(p == p)) Note(changedColliders_, c);
 }
 
 // ---- the step ---------------------------------------------------------------------------------------
@@ -339,6 +392,7 @@ void Physics2DWorld::Sync() {
     changed_ = false;
     if (walk) ++walks_;
     if (walk && (!bodiesBelowKnown_ || before.hierarchy != bodiesBelowHierarchy_)) FindBodiesBelow(before.hierarchy);
+    lastSync_ = {};
     SyncBodies(walk);
     SyncColliders(walk);
     SyncHinges();
@@ -361,13 +415,20 @@ void Physics2DWorld::FindBodiesBelow(uint64_t hierarchy) {
 
 void Physics2DWorld::SyncBodies(bool walk) {
     if (!walk) {
-        // Nothing moved and every body is made: only the fields can have changed.
-        for (size_t i = 0; i < bodies_.size(); ++i) {
-            if (i + 8 < bodies_.size()) PrefetchComponent(bodies_[i + 8]);
-            ApplyBodyFields(*bodies_[i], false);
+        // Nothing moved and every body is made: only the marked bodies' fields can have changed.
+        if (changedBodies_.empty()) return;
+        TakeChanged(changedBodies_, scratchBodies_);
+        for (Body2D* b : scratchBodies_) {
+            ApplyBodyFields(*b, false);
+            ++lastSync_.bodies;
+            KeepIfUnsettled(*b);
         }
         return;
     }
+    // The walk visits every body: it gives the marked ones their fields on the way (each keeps its
+    // mark until it is visited).
+    scratchBodies_.swap(changedBodies_);
+    changedBodies_.clear();
     ParentCache cache;
     bool sorted = true;
     int previousDepth = 0;
@@ -401,10 +462,19 @@ void Physics2DWorld::SyncBodies(bool walk) {
         previousDepth = b->depth_;
 
         if (!b->body_) {
+            b->fieldsChanged_ = false;
             CreateBody(*b, pos, rot);
+            ++lastSync_.bodies;
+            KeepIfUnsettled(*b);
             continue;
         }
-        bool changed = ApplyBodyFields(*b, true);
+        bool changed = false;
+        if (b->fieldsChanged_) {
+            b->fieldsChanged_ = false;
+            changed = ApplyBodyFields(*b, true);
+            ++lastSync_.bodies;
+            KeepIfUnsettled(*b);
+        }
         b2Body* body = b->body_;
         if (moved && Finite(pos) && Finite(rot)) {
             // The body follows its object. A turned object gives the body a new angle; otherwise
@@ -434,39 +504,39 @@ bool Physics2DWorld::ApplyBodyFields(Body2D& bodyRef, bool moreToCome) {
     b2Body* body = b->body_;
     assert(body && "a body without its Box2D body is made by a walk");
     bool changed = false;
-    if (b->bodyType != b->appliedType_) {
-        body->SetType(b->bodyType == BodyType2D::Static      ? b2_staticBody
-                      : b->bodyType == BodyType2D::Kinematic ? b2_kinematicBody
+    if (b->bodyType_ != b->appliedType_) {
+        body->SetType(b->bodyType_ == BodyType2D::Static      ? b2_staticBody
+                      : b->bodyType_ == BodyType2D::Kinematic ? b2_kinematicBody
                                                              : b2_dynamicBody);
-        b->appliedType_ = b->bodyType;
+        b->appliedType_ = b->bodyType_;
         MarkMassDirty(*b);
         changed = true;
     }
-    if (b->linearDrag != b->appliedLinearDrag_) {
-        body->SetLinearDamping(b->linearDrag);
-        b->appliedLinearDrag_ = b->linearDrag;
+    if (b->linearDrag_ != b->appliedLinearDrag_) {
+        body->SetLinearDamping(b->linearDrag_);
+        b->appliedLinearDrag_ = b->linearDrag_;
         changed = true;
     }
-    if (b->angularDrag != b->appliedAngularDrag_) {
-        body->SetAngularDamping(b->angularDrag);
-        b->appliedAngularDrag_ = b->angularDrag;
+    if (b->angularDrag_ != b->appliedAngularDrag_) {
+        body->SetAngularDamping(b->angularDrag_);
+        b->appliedAngularDrag_ = b->angularDrag_;
         changed = true;
     }
-    if (b->gravityScale != b->appliedGravityScale_) {
-        body->SetGravityScale(b->gravityScale);
-        b->appliedGravityScale_ = b->gravityScale;
+    if (b->gravityScale_ != b->appliedGravityScale_) {
+        body->SetGravityScale(b->gravityScale_);
+        b->appliedGravityScale_ = b->gravityScale_;
         changed = true;
     }
-    if (b->fixedRotation != b->appliedFixedRotation_) {
-        body->SetFixedRotation(b->fixedRotation);
-        b->appliedFixedRotation_ = b->fixedRotation;
+    if (b->fixedRotation_ != b->appliedFixedRotation_) {
+        body->SetFixedRotation(b->fixedRotation_);
+        b->appliedFixedRotation_ = b->fixedRotation_;
         MarkMassDirty(*b);
         changed = true;
     }
-    if (b->mass != b->appliedMass_) MarkMassDirty(*b);
-    if (b->simulated != b->appliedSimulated_) {
-        body->SetEnabled(b->simulated);
-        b->appliedSimulated_ = b->simulated;
+    if (b->mass_ != b->appliedMass_) MarkMassDirty(*b);
+    if (b->simulated_ != b->appliedSimulated_) {
+        body->SetEnabled(b->simulated_);
+        b->appliedSimulated_ = b->simulated_;
         changed = true;
     }
     if (!moreToCome && changed && body->GetType() != b2_staticBody) body->SetAwake(true);
@@ -475,8 +545,8 @@ bool Physics2DWorld::ApplyBodyFields(Body2D& bodyRef, bool moreToCome) {
 
 void Physics2DWorld::CreateBody(Body2D& b, const glm::vec3& pos, const glm::quat& rot) {
     b2BodyDef def;
-    def.type = b.bodyType == BodyType2D::Static      ? b2_staticBody
-               : b.bodyType == BodyType2D::Kinematic ? b2_kinematicBody
+    def.type = b.bodyType_ == BodyType2D::Static      ? b2_staticBody
+               : b.bodyType_ == BodyType2D::Kinematic ? b2_kinematicBody
                                                      : b2_dynamicBody;
     const glm::vec3 p = Finite(pos) ? pos : glm::vec3(0.0f);
     const glm::quat r = Finite(rot) ? rot : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
@@ -485,24 +555,25 @@ void Physics2DWorld::CreateBody(Body2D& b, const glm::vec3& pos, const glm::quat
     def.angle = angle;
     def.linearVelocity.Set(b.pendingVelocity_.x, b.pendingVelocity_.y);
     def.angularVelocity = glm::radians(b.pendingAngularVelocity_);
-    def.linearDamping = b.linearDrag;
-    def.angularDamping = b.angularDrag;
-    def.gravityScale = b.gravityScale;
-    def.fixedRotation = b.fixedRotation;
-    def.enabled = b.simulated;
+    def.linearDamping = b.linearDrag_;
+    def.angularDamping = b.angularDrag_;
+    def.gravityScale = b.gravityScale_;
+    def.fixedRotation = b.fixedRotation_;
+    def.enabled = b.simulated_;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&b);
     b.body_ = world_->CreateBody(&def);
     SetBase(b, r);
     b.writtenPos_ = pos;
     b.writtenRot_ = rot;
-    b.appliedType_ = b.bodyType;
-    b.appliedLinearDrag_ = b.linearDrag;
-    b.appliedAngularDrag_ = b.angularDrag;
-    b.appliedGravityScale_ = b.gravityScale;
-    b.appliedFixedRotation_ = b.fixedRotation;
-    b.appliedSimulated_ = b.simulated;
+    b.appliedType_ = b.bodyType_;
+    b.appliedLinearDrag_ = b.linearDrag_;
+    b.appliedAngularDrag_ = b.angularDrag_;
+    b.appliedGravityScale_ = b.gravityScale_;
+    b.appliedFixedRotation_ = b.fixedRotation_;
+    b.appliedSimulated_ = b.simulated_;
     b.massDirty_ = false;
     MarkMassDirty(b);
+    allHinges_ = true;
     // Colliders at or below this body that belong to a body further up (or to none) move here.
     for (Collider2D* c : b.Object().FindAllInTree<Collider2D>(true)) c->attachDirty_ = true;
 }
@@ -525,13 +596,14 @@ void Physics2DWorld::DestroyBody(Body2D& b) {
     b.pendingAngularVelocity_ = glm::degrees(b.body_->GetAngularVelocity());
     world_->DestroyBody(b.body_);
     b.body_ = nullptr;
+    allHinges_ = true;
     // Colliders below the body look for the next body up.
     for (Collider2D* c : b.Object().FindAllInTree<Collider2D>(true)) c->attachDirty_ = true;
 }
 
 void Physics2DWorld::UpdateMass(Body2D& b) {
     b.massDirty_ = false;
-    b.appliedMass_ = b.mass;
+    b.appliedMass_ = b.mass_;
     if (!b.body_ || b.body_->GetType() != b2_dynamicBody) return;
     // Shapes give the centre and the spread of the mass; `mass` gives the amount.
     float shapeMass = 0.0f, shapeI = 0.0f;
@@ -544,7 +616,7 @@ void Physics2DWorld::UpdateMass(Body2D& b) {
         weighted += md.mass * md.center;
         shapeI += md.I;
     }
-    const float mass = std::max(b.mass, 1e-4f);
+    const float mass = std::max(b.mass_, 1e-4f);
     b2MassData data;
     data.mass = mass;
     if (shapeMass > 0.0f) {
@@ -561,6 +633,7 @@ void Physics2DWorld::UpdateMass(Body2D& b) {
 
 // Colliders and hinges whose shapes or anchors follow this body's scale are made again.
 void Physics2DWorld::ReshapeDependants(Body2D& b) {
+    allHinges_ = true;
     for (Collider2D* c : b.colliders_) c->reshape_ = true;
     if (b.body_)
         for (b2JointEdge* e = b.body_->GetJointList(); e; e = e->next)
@@ -593,23 +666,38 @@ uint64_t Physics2DWorld::ChainVersions(const Collider2D& c) const {
 }
 
 void Physics2DWorld::SyncColliders(bool walk) {
+    if (!walk) {
+        // Without a walk nothing moved, changed parent or layer and no body came, went or changed
+        // scale: the chain to the body, its versions, the static pose and the layer are as they
+        // were, every collider has its fixtures (or cannot have any), and only the marked
+        // colliders' fields can differ from what their fixtures were made from.
+        if (!changedColliders_.empty()) {
+            TakeChanged(changedColliders_, scratchColliders_);
+            for (Collider2D* c : scratchColliders_) {
+                const bool rebuild = c->reshape_ || (c->fixtures_.empty() && !c->unbuildable_) ||
+                                     !(c->CurrentParams() == c->applied_);
+                if (rebuild) {
+                    Body2D* owner = c->body_;
+                    DestroyFixtures(*c);
+                    c->body_ = owner;
+                    BuildFixtures(*c);
+                }
+                ++lastSync_.colliders;
+                KeepIfUnsettled(*c);
+            }
+        }
+        UpdateQueuedMasses();
+        return;
+    }
+    // The walk looks at every collider: the marks are taken with it.
+    for (Collider2D* c : changedColliders_) c->fieldsChanged_ = false;
+    changedColliders_.clear();
     for (size_t i = 0; i < colliders_.size(); ++i) {
-        if (walk) PrefetchAhead(colliders_, i);
-        else if (i + 8 < colliders_.size()) PrefetchComponent(colliders_[i + 8]);
+        PrefetchAhead(colliders_, i);
         Collider2D* c = colliders_[i];
         bool rebuild = c->reshape_ || (c->fixtures_.empty() && !c->unbuildable_);
         Body2D* owner = c->body_;
-        // Without a walk nothing moved, changed parent or layer and no body came or went: the
-        // chain to the body, its versions, the static pose and the layer are as they were.
-        if (!walk) {
-            if (!rebuild && !(c->CurrentParams() == c->applied_)) rebuild = true;
-            if (rebuild) {
-                DestroyFixtures(*c);
-                c->body_ = owner;
-                BuildFixtures(*c);
-            }
-            continue;
-        }
+        ++lastSync_.colliders;
         if (!c->attachDirty_ && owner) {
             // The usual case: walk up to the body once, checking the chain and summing versions.
             const SceneObject* o = &c->Object();
@@ -656,7 +744,12 @@ void Physics2DWorld::SyncColliders(bool walk) {
             for (b2Fixture* f : c->fixtures_) f->Refilter();
             c->appliedLayer_ = layer;
         }
+        KeepIfUnsettled(*c);
     }
+    UpdateQueuedMasses();
+}
+
+void Physics2DWorld::UpdateQueuedMasses() {
     if (!massQueue_.empty()) {
         std::vector<Handle<Body2D>> queue;
         queue.swap(massQueue_);
@@ -728,7 +821,7 @@ void Physics2DWorld::BuildFixtures(Collider2D& c) {
     const glm::vec2 col0(rel[0]), col1(rel[1]), origin(rel[3]);
     const float sx = std::max(glm::length(col0), 1e-6f), sy = std::max(glm::length(col1), 1e-6f);
     const glm::vec2 ux = col0 / sx, uy = col1 / sy;
-    const glm::vec2 centre = origin + col0 * c.offset.x + col1 * c.offset.y;
+    const glm::vec2 centre = origin + col0 * c.offset_.x + col1 * c.offset_.y;
     const float axisAngle = std::atan2(ux.y, ux.x);
     if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(axisAngle)) {
         c.unbuildable_ = true;  // tried again when something about it changes
@@ -736,10 +829,10 @@ void Physics2DWorld::BuildFixtures(Collider2D& c) {
     }
 
     b2FixtureDef fd;
-    fd.density = c.isTrigger ? 0.0f : 1.0f;
-    fd.friction = c.friction;
-    fd.restitution = c.bounciness;
-    fd.isSensor = c.isTrigger;
+    fd.density = c.isTrigger_ ? 0.0f : 1.0f;
+    fd.friction = c.friction_;
+    fd.restitution = c.bounciness_;
+    fd.isSensor = c.isTrigger_;
     fd.userData.pointer = reinterpret_cast<uintptr_t>(&c);
     auto addCircle = [&](glm::vec2 p, float r) {
         b2CircleShape s;
@@ -768,16 +861,16 @@ void Physics2DWorld::BuildFixtures(Collider2D& c) {
         c.fixtures_.push_back(target->CreateFixture(&fd));
     };
 
-    switch (c.shape) {
+    switch (c.shape_) {
         case ColliderShape2D::Circle:
-            addCircle(centre, c.radius * std::max(sx, sy));
+            addCircle(centre, c.radius_ * std::max(sx, sy));
             break;
         case ColliderShape2D::Box:
-            addBox(centre, ux, uy, 0.5f * c.size.x * sx, 0.5f * c.size.y * sy);
+            addBox(centre, ux, uy, 0.5f * c.size_.x * sx, 0.5f * c.size_.y * sy);
             break;
         case ColliderShape2D::Capsule: {
-            const float w = c.size.x * sx, h = c.size.y * sy;
-            const bool vertical = c.direction == CapsuleDirection2D::Vertical;
+            const float w = c.size_.x * sx, h = c.size_.y * sy;
+            const bool vertical = c.direction_ == CapsuleDirection2D::Vertical;
             const float r = 0.5f * (vertical ? w : h);
             const float half = 0.5f * (vertical ? h : w) - r;
             const glm::vec2 axis = vertical ? uy : ux;
@@ -801,64 +894,82 @@ void Physics2DWorld::BuildFixtures(Collider2D& c) {
 // ---- hinges --------------------------------------------------------------------------------------------
 
 void Physics2DWorld::SyncHinges() {
-    for (size_t i = 0; i < hinges_.size(); ++i) {
-        if (i + 8 < hinges_.size()) PrefetchComponent(hinges_[i + 8]);
-        Hinge2D* h = hinges_[i];
-        if (h->joint_ && !h->reshape_) {
-            // The usual case: the joint stands; rebuild only when a field or the connected body changed.
-            const Hinge2D::Key& k = h->applied_;
-            if (std::memcmp(&h->connectedBody, &h->appliedHandle_, sizeof(Handle<Body2D>)) == 0 &&
-                h->anchor == k.anchor && h->connectedAnchor == k.connectedAnchor && h->autoAnchor == k.autoAnchor &&
-                h->enableCollision == k.enableCollision && h->useLimits == k.useLimits &&
-                h->lowerAngle == k.lowerAngle && h->upperAngle == k.upperAngle)
-                continue;
+    if (allHinges_) {
+        // A body was made, removed or rescaled, or the world started over: every hinge is compared.
+        allHinges_ = false;
+        for (Hinge2D* h : changedHinges_) h->fieldsChanged_ = false;
+        changedHinges_.clear();
+        for (size_t i = 0; i < hinges_.size(); ++i) {
+            if (i + 8 < hinges_.size()) PrefetchComponent(hinges_[i + 8]);
+            SyncHinge(*hinges_[i]);
         }
-        Body2D* own = h->AttachedBody();
-        b2Body* a = own && own->world_ == this ? own->body_ : nullptr;
-        Body2D* connected = h->connectedBody.Get();
-        b2Body* b = nullptr;
-        if (connected) b = connected->world_ == this ? connected->body_ : nullptr;
-        else if (!h->connectedBody.WasSet()) b = ground_;
-        if (connected == own) b = nullptr;
-        if (!a || !b) {
-            if (h->joint_) DestroyJoint(*h);
-            continue;
-        }
-        Hinge2D::Key key;
-        key.a = a;
-        key.b = b;
-        key.anchor = h->anchor;
-        key.connectedAnchor = h->connectedAnchor;
-        key.autoAnchor = h->autoAnchor;
-        key.enableCollision = h->enableCollision;
-        key.useLimits = h->useLimits;
-        key.lowerAngle = h->lowerAngle;
-        key.upperAngle = h->upperAngle;
-        key.scaleA = own->lossyScale_;
-        key.scaleB = connected ? connected->lossyScale_ : glm::vec3(1.0f);
-        if (h->joint_ && key == h->applied_ && !h->reshape_) {
-            h->appliedHandle_ = h->connectedBody;
-            continue;
-        }
-        if (h->joint_) DestroyJoint(*h);
-        BuildJoint(*h, own, connected, a, b, key);
-        h->appliedHandle_ = h->connectedBody;
-        h->reshape_ = false;
+        return;
     }
+    if (changedHinges_.empty()) return;
+    TakeChanged(changedHinges_, scratchHinges_);
+    for (Hinge2D* h : scratchHinges_) SyncHinge(*h);
+}
+
+void Physics2DWorld::SyncHinge(Hinge2D& hinge) {
+    Hinge2D* h = &hinge;
+    ++lastSync_.hinges;
+    if (h->joint_ && !h->reshape_) {
+        // The usual case: the joint stands; rebuild only when a field or the connected body changed.
+        const Hinge2D::Key& k = h->applied_;
+        if (std::memcmp(&h->connectedBody_, &h->appliedHandle_, sizeof(Handle<Body2D>)) == 0 &&
+            h->anchor_ == k.anchor && h->connectedAnchor_ == k.connectedAnchor && h->autoAnchor_ == k.autoAnchor &&
+            h->enableCollision_ == k.enableCollision && h->useLimits_ == k.useLimits &&
+            h->lowerAngle_ == k.lowerAngle && h->upperAngle_ == k.upperAngle)
+            return;
+    }
+    Body2D* own = h->AttachedBody();
+    b2Body* a = own && own->world_ == this ? own->body_ : nullptr;
+    Body2D* connected = h->connectedBody_.Get();
+    b2Body* b = nullptr;
+    if (connected) b = connected->world_ == this ? connected->body_ : nullptr;
+    else if (!h->connectedBody_.WasSet()) b = ground_;
+    if (connected == own) b = nullptr;
+    if (!a || !b) {
+        if (h->joint_) DestroyJoint(*h);
+        return;
+    }
+    Hinge2D::Key key;
+    key.a = a;
+    key.b = b;
+    key.anchor = h->anchor_;
+    key.connectedAnchor = h->connectedAnchor_;
+    key.autoAnchor = h->autoAnchor_;
+    key.enableCollision = h->enableCollision_;
+    key.useLimits = h->useLimits_;
+    key.lowerAngle = h->lowerAngle_;
+    key.upperAngle = h->upperAngle_;
+    key.scaleA = own->lossyScale_;
+    key.scaleB = connected ? connected->lossyScale_ : glm::vec3(1.0f);
+    if (h->joint_ && key == h->applied_ && !h->reshape_) {
+        h->appliedHandle_ = h->connectedBody_;
+        return;
+    }
+    if (h->joint_) DestroyJoint(*h);
+    BuildJoint(*h, own, connected, a, b, key);
+    h->appliedHandle_ = h->connectedBody_;
+    h->reshape_ = false;
+    // A joint that could not be made (its anchors are not finite) or whose key holds a NaN (it
+    // never equals itself) is tried again at every step, as when every hinge was compared.
+    if (!h->joint_ || !(h->applied_ == h->applied_)) Note(changedHinges_, *h);
 }
 
 void Physics2DWorld::BuildJoint(Hinge2D& h, Body2D* own, Body2D* connected, b2Body* a, b2Body* b,
                                 const Hinge2D::Key& keyIn) {
     Hinge2D::Key key = keyIn;
-    const glm::vec3 worldA = own->Object().GetTransform().TransformPoint(glm::vec3(h.anchor, 0.0f));
-    if (h.autoAnchor) {
-        h.connectedAnchor = connected ? glm::vec2(connected->Object().GetTransform().InverseTransformPoint(worldA))
+    const glm::vec3 worldA = own->Object().GetTransform().TransformPoint(glm::vec3(h.anchor_, 0.0f));
+    if (h.autoAnchor_) {
+        h.connectedAnchor_ = connected ? glm::vec2(connected->Object().GetTransform().InverseTransformPoint(worldA))
                                       : glm::vec2(worldA);
-        key.connectedAnchor = h.connectedAnchor;
+        key.connectedAnchor = h.connectedAnchor_;
     }
     const glm::vec3 worldB = connected
-                                 ? connected->Object().GetTransform().TransformPoint(glm::vec3(h.connectedAnchor, 0.0f))
-                                 : glm::vec3(h.connectedAnchor, 0.0f);
+                                 ? connected->Object().GetTransform().TransformPoint(glm::vec3(h.connectedAnchor_, 0.0f))
+                                 : glm::vec3(h.connectedAnchor_, 0.0f);
     if (!Finite(worldA) || !Finite(worldB)) return;
     b2RevoluteJointDef def;
     def.bodyA = a;
@@ -866,10 +977,10 @@ void Physics2DWorld::BuildJoint(Hinge2D& h, Body2D* own, Body2D* connected, b2Bo
     def.localAnchorA = a->GetLocalPoint(b2Vec2(worldA.x, worldA.y));
     def.localAnchorB = b->GetLocalPoint(b2Vec2(worldB.x, worldB.y));
     def.referenceAngle = b->GetAngle() - a->GetAngle();
-    def.enableLimit = h.useLimits;
-    def.lowerAngle = glm::radians(std::min(h.lowerAngle, h.upperAngle));
-    def.upperAngle = glm::radians(std::max(h.lowerAngle, h.upperAngle));
-    def.collideConnected = h.enableCollision;
+    def.enableLimit = h.useLimits_;
+    def.lowerAngle = glm::radians(std::min(h.lowerAngle_, h.upperAngle_));
+    def.upperAngle = glm::radians(std::max(h.lowerAngle_, h.upperAngle_));
+    def.collideConnected = h.enableCollision_;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&h);
     h.joint_ = world_->CreateJoint(&def);
     h.applied_ = key;
@@ -945,7 +1056,7 @@ void Physics2DWorld::BeginOverlap(Collider2D* a, Collider2D* b) {
     if (++overlaps_[key] != 1) return;
     Collider2D* trigger = a;
     Collider2D* other = b;
-    if (!a->isTrigger || (b->isTrigger && b->order_ < a->order_)) std::swap(trigger, other);
+    if (!a->isTrigger_ || (b->isTrigger_ && b->order_ < a->order_)) std::swap(trigger, other);
     enters_.push_back(Enter{trigger, other, key});
 }
 

@@ -4,10 +4,19 @@
 // Each fixed step, after the components' OnPhysicsStep:
 //   1. Sync: bodies, colliders and hinges that were enabled since are made; field changes are given
 //      to Box2D; objects that something else moved (or whose ancestors moved) move their bodies;
-//      layer changes refilter contacts. The walks up the parents that find moved objects, changed
-//      chains and layers run only on a step after something changed them: a component entered or
-//      left, or a transform, a parent or a layer changed in the scene (Scene::Changes()) other than
-//      by the write-back of a body that carries no other body.
+//      layer changes refilter contacts. Changes are found by change, not by search:
+//      - the walks up the parents that find moved objects, changed chains and layers run only on a
+//        step after something changed them: a component entered or left, or a transform, a parent
+//        or a layer changed in the scene (Scene::Changes()) other than by the write-back of a body
+//        that carries no other body;
+//      - the components' setters put a component whose field changed on a dense list of changed
+//        ones (once); the sync compares only those with what Box2D was given, in the order of the
+//        world's lists (a walk gives the marked bodies their fields on its way and compares every
+//        collider, as it looks at each anyway);
+//      - hinges depend on their bodies' Box2D bodies and scales as well: after a step in which a
+//        body was made, removed or rescaled, every hinge is compared.
+//      A step after which nothing moved and nothing was written touches no component at all
+//      (LastSyncCounts()).
 //   2. Box2D steps with the settings' iterations.
 //   3. Awake bodies write their pose back to their objects (parents before children).
 //   4. Trigger-enter callbacks run, once per pair of colliders that began to overlap, never from
@@ -86,8 +95,16 @@ public:
 
     b2World& NativeWorld() { return *world_; }
     uint64_t StepCount() const { return steps_; }
-    // How many syncs walked up the parents (the rest found nothing moved and compared fields only).
+    // How many syncs walked up the parents (the rest found nothing moved and looked only at the
+    // components whose fields were written).
     uint64_t WalkCount() const { return walks_; }
+    // How many bodies, colliders and hinges the last sync compared with what Box2D was given (a
+    // body made counts as compared). A quiet step, after which nothing moved and no field was
+    // written, compares none.
+    struct SyncCounts {
+        size_t bodies = 0, colliders = 0, hinges = 0;
+    };
+    SyncCounts LastSyncCounts() const { return lastSync_; }
     size_t BodyCount() const;
 
 private:
@@ -102,12 +119,26 @@ private:
     void Unregister(Collider2D& c);
     void Register(Hinge2D& h);
     void Unregister(Hinge2D& h);
+    // A setter changed a field: the component goes on its list of changed ones (once).
+    void NoteFieldsChanged(Body2D& b);
+    void NoteFieldsChanged(Collider2D& c);
+    void NoteFieldsChanged(Hinge2D& h);
+    template <class T>
+    void Note(std::vector<T*>& changed, T& component);
+    template <class T>
+    void Forget(std::vector<T*>& changed, T& component);
+    template <class T>
+    static void TakeChanged(std::vector<T*>& changed, std::vector<T*>& out);
+    void KeepIfUnsettled(Body2D& b);
+    void KeepIfUnsettled(Collider2D& c);
 
     void MakeNativeWorld();
     void SyncBodies(bool walk);
     bool ApplyBodyFields(Body2D& b, bool moreToCome);
     void SyncColliders(bool walk);
     void SyncHinges();
+    void SyncHinge(Hinge2D& h);
+    void UpdateQueuedMasses();
     void FindBodiesBelow(uint64_t hierarchy);
     void MarkChanged() { changed_ = true; }
     void WriteBack();
@@ -144,6 +175,15 @@ private:
     uint64_t nextColliderOrder_ = 1;
     uint64_t steps_ = 0;
     uint64_t walks_ = 0;
+    SyncCounts lastSync_;
+    // Components whose fields were written since the last sync, each once (its fieldsChanged_ is
+    // set), and the lists they are taken into while the sync works through them.
+    std::vector<Body2D*> changedBodies_, scratchBodies_;
+    std::vector<Collider2D*> changedColliders_, scratchColliders_;
+    std::vector<Hinge2D*> changedHinges_, scratchHinges_;
+    // A body was made, removed or rescaled (or the world started): hinges depend on their bodies'
+    // Box2D bodies and scales, so the next sync compares every hinge.
+    bool allHinges_ = true;
     std::vector<Handle<Body2D>> massQueue_;  // bodies whose mass data must be set again
     // The scene's change counts as of which every body and collider was last found in place, and
     // whether a component entered or left the world since: a step with neither skips the walks

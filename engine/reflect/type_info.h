@@ -70,7 +70,13 @@ struct StructInfo {
 struct TypeInfo : StructInfo {
     std::function<std::unique_ptr<Component>()> create;  // empty for abstract types
     std::function<void*(Component*)> self;               // Component* -> the concrete type, as void*
+    // For types whose setters note changes (a public `void FieldsWritten()`): called by whoever
+    // writes fields through FieldAddress (loading, copying) once it is done with a component.
+    void (*fieldsWritten)(Component&) = nullptr;
     void* FieldAddress(const FieldInfo& f, Component& c) const { return f.address(self(&c)); }
+    void FieldsWritten(Component& c) const {
+        if (fieldsWritten) fieldsWritten(c);
+    }
 };
 
 template <class T>
@@ -154,6 +160,9 @@ const TypeInfo& TypeOf() {
             ti.create = [] { return std::unique_ptr<Component>(new T()); };
         }
         ti.self = [](Component* c) -> void* { return static_cast<T*>(c); };
+        if constexpr (requires(T& t) { t.FieldsWritten(); }) {
+            ti.fieldsWritten = [](Component& c) { static_cast<T&>(c).FieldsWritten(); };
+        }
         FieldBuilder<T> b(ti);
         if constexpr (requires { T::Reflect(b); }) T::Reflect(b);
         return ti;

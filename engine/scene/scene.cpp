@@ -77,6 +77,7 @@ void Scene::CopyFields(const ClonePairs& pairs, CopyContext& ctx) {
         const TypeInfo& ti = src->Type();
         for (const FieldInfo& f : ti.fields)
             f.codec->Copy(ti.FieldAddress(f, const_cast<Component&>(*src)), ti.FieldAddress(f, *dst), ctx);
+        ti.FieldsWritten(*dst);
     }
 }
 

@@ -210,7 +210,7 @@ private:
         float catchTop = -1e9f;
         for (const FinalTriggerForFallObjects* t : level_->FindAllInTree<FinalTriggerForFallObjects>(false)) {
             const Collider2D* box = t->Object().Get<Collider2D>();
-            const float half = box ? 0.5f * box->size.y * t->Object().GetTransform().LossyScale().y : 0.0f;
+            const float half = box ? 0.5f * box->Size().y * t->Object().GetTransform().LossyScale().y : 0.0f;
             catchTop = std::max(catchTop, t->Object().GetTransform().Position().y + half);
         }
         if (catchTop < -1e8f) return;

@@ -116,7 +116,7 @@ void LevelView::UpdateGraphOnRopCut(Rope& rope) {
         if (logged) Log::Info("Checking " + go.Name(), ContextOf(go));
         Body2D* body = go.Get<Body2D>();
         if (IsConnectedWithFixedPoint(body)) continue;
-        if (body) body->gravityScale = Rope::DROP_GRAVITY_SCALE;
+        if (body) body->SetGravityScale(Rope::DROP_GRAVITY_SCALE);
         Hinge2D* joint = go.Get<Hinge2D>();
         if (!joint) continue;
         if (logged) Log::Info("Joint removed for " + go.Name(), ContextOf(go));

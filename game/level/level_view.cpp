@@ -136,7 +136,7 @@ void LevelView::SetUp() {
 
     for (CharacterColorView* c : level.FindAllInTree<CharacterColorView>(false)) {
         Hinge2D* joint = c->Object().Get<Hinge2D>();
-        if (joint && !joint->connectedBody) {
+        if (joint && !joint->ConnectedBody()) {
             scene.Destroy(joint);
             Log::Error("Joint removed, ", ContextOf(c->Object()));
         }
@@ -158,7 +158,7 @@ Routine LevelView::PhysicsFixHack() {
         Body2D* body = s ? s->Object().Get<Body2D>() : nullptr;
         if (!body) continue;
         body->SetVelocity({0.0f, 0.0f});
-        body->linearDrag = SETTLE_DRAG;
+        body->SetLinearDrag(SETTLE_DRAG);
     }
 }
 

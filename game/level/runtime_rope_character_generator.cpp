@@ -58,14 +58,14 @@ void RuntimeRopeCharacterGenerator::Build() {
 
         CharacterColorView* character = scene->Copy(*characterTpl, &Object());
         Body2D* body = character->Object().Get<Body2D>();
-        if (body) body->simulated = false;
+        if (body) body->SetSimulated(false);
         const glm::vec3 at = anchor->GetTransform().Position();
         character->GetTransform().SetPosition({at.x + CHARACTER_OFFSET_X, at.y, 0.0f});
         character->characterColorType = datas[n - 1 - i].characterColorType;
         character->EnableCharacterCollider(false);
         if (Hinge2D* joint = character->Object().Get<Hinge2D>()) rope->LinkObjectOnLastPoint(*joint);
         else Log::Error("RuntimeRopeCharacterGenerator: character_template has no hinge joint", where);
-        if (body) body->simulated = true;
+        if (body) body->SetSimulated(true);
         characterColorViews.emplace_back(character);
     }
 
@@ -90,10 +90,10 @@ void RuntimeRopeCharacterGenerator::Build() {
         tie->Object().SetActive(true);
         tie->Init(level->defaultRopeSettings.get());
     } else if (Hinge2D* joint = end->Object().Get<Hinge2D>()) {
-        joint->connectedBody = lastBody;
-        joint->autoAnchor = false;
-        joint->anchor = {0.0f, 0.0f};
-        joint->connectedAnchor = {0.0f, 0.0f};
+        joint->SetConnectedBody(lastBody);
+        joint->SetAutoAnchor(false);
+        joint->SetAnchor({0.0f, 0.0f});
+        joint->SetConnectedAnchor({0.0f, 0.0f});
     } else {
         Log::Error("RuntimeRopeCharacterGenerator: lastEndPoint has no hinge joint to tie the last character with", where);
     }
@@ -117,7 +117,7 @@ void RuntimeRopeCharacterGenerator::OnLineCut() {
     }
     if (CharacterColorView* character = characterColorViews[c].Get()) {
         character->Init();
-        if (Body2D* body = character->Object().Get<Body2D>()) body->gravityScale = RELEASED_GRAVITY_SCALE;
+        if (Body2D* body = character->Object().Get<Body2D>()) body->SetGravityScale(RELEASED_GRAVITY_SCALE);
         character->EnableCharacterCollider(false);
     }
     if (Rope* rope = ropeList[c].Get()) StartRoutine(*rope, rope->IncreaseLength(datas[c].distance));

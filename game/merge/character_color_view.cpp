@@ -41,8 +41,8 @@ void CharacterColorView::PrepareForTheMerge() {
     Scene* scene = GetScene();
     if (Hinge3D* hinge = Object().Get<Hinge3D>()) scene->Destroy(hinge);
     if (Body2D* body = Object().Get<Body2D>()) {
-        body->bodyType = BodyType2D::Kinematic;
-        body->simulated = false;
+        body->SetBodyType(BodyType2D::Kinematic);
+        body->SetSimulated(false);
     }
     if (Collider2D* collider = Object().Get<Collider2D>()) scene->Destroy(collider);
 }

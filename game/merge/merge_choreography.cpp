@@ -42,7 +42,7 @@ void FitToSlot(SceneObject& holder, const GameLogic* logic) {
     if (!a || !b) return;
     const float pitch = glm::length(glm::vec2(b->GetTransform().Position() - a->GetTransform().Position()));
     const Collider2D* collider = holder.Get<Collider2D>();
-    const float width = 2.0f * (collider ? collider->radius : 0.6f) * holder.GetTransform().LossyScale().x;
+    const float width = 2.0f * (collider ? collider->Radius() : 0.6f) * holder.GetTransform().LossyScale().x;
     if (pitch <= 0.0f || width <= ROW_FIT * pitch) return;
     holder.GetTransform().SetLocalScale(holder.GetTransform().LocalScale() * (ROW_FIT * pitch / width));
 }

@@ -69,7 +69,7 @@ void Chain::GenerateRope() {
         SceneObject* link = scene->Copy(*linkObject, &Object());
         link->GetTransform().SetEulerAngles({0.0f, 0.0f, 90.0f});
         if (Hinge2D* joint = link->Get<Hinge2D>()) {
-            joint->connectedBody = previous;
+            joint->SetConnectedBody(previous);
             joints.push_back(joint);
         }
         const glm::vec2 p = p1 + (p2 - p1) * PlacementFraction(i, n);
@@ -78,11 +78,11 @@ void Chain::GenerateRope() {
         last = link;
     }
     Hinge2D* toEnd = last->Add<Hinge2D>();
-    toEnd->connectedBody = rb2;
-    toEnd->autoAnchor = false;
-    toEnd->anchor = {0.0f, 0.5f};
-    toEnd->connectedAnchor = {0.0f, 0.0f};
-    if (!joints.empty()) joints.front()->connectedAnchor = {0.0f, 0.0f};
+    toEnd->SetConnectedBody(rb2);
+    toEnd->SetAutoAnchor(false);
+    toEnd->SetAnchor({0.0f, 0.5f});
+    toEnd->SetConnectedAnchor({0.0f, 0.0f});
+    if (!joints.empty()) joints.front()->SetConnectedAnchor({0.0f, 0.0f});
 }
 
 }  // namespace dangle

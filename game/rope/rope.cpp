@@ -134,15 +134,15 @@ void Rope::CreateRope() {
         seg->GetTransform().SetLocalScale(glm::vec3(segmentLength));
         seg->SetParent(&Object(), true);
         if (Hinge2D* joint = seg->Get<Hinge2D>()) {
-            joint->autoAnchor = false;
-            joint->connectedAnchor = {0.0f, 0.0f};
+            joint->SetAutoAnchor(false);
+            joint->SetConnectedAnchor({0.0f, 0.0f});
             if (i == 0) {
-                joint->connectedBody = startObject;
-                joint->anchor = {0.0f, 0.0f};
+                joint->SetConnectedBody(startObject);
+                joint->SetAnchor({0.0f, 0.0f});
             } else {
                 SceneObject* previous = ropeSegments[static_cast<size_t>(i) - 1].Get();
-                joint->connectedBody = previous ? previous->Get<Body2D>() : nullptr;
-                joint->anchor = {0.0f, 1.0f};
+                joint->SetConnectedBody(previous ? previous->Get<Body2D>() : nullptr);
+                joint->SetAnchor({0.0f, 1.0f});
             }
         } else {
             Log::Error("Rope.CreateRope: the segment template has no hinge joint", ContextOf(Object()));
@@ -156,14 +156,14 @@ void Rope::CreateRope() {
     Body2D* lastBody = last ? last->Get<Body2D>() : nullptr;
     if (lastBody) {
         Hinge2D* endJoint = endObject->Object().Get<Hinge2D>();
-        if (endJoint && !endJoint->connectedBody) {
-            endJoint->connectedBody = lastBody;
+        if (endJoint && !endJoint->ConnectedBody()) {
+            endJoint->SetConnectedBody(lastBody);
         } else {
             Hinge2D* joint = last->Add<Hinge2D>();
-            joint->connectedBody = endObject;
-            joint->autoAnchor = false;
-            joint->anchor = {0.0f, 0.0f};
-            joint->connectedAnchor = {0.0f, 0.0f};
+            joint->SetConnectedBody(endObject);
+            joint->SetAutoAnchor(false);
+            joint->SetAnchor({0.0f, 0.0f});
+            joint->SetConnectedAnchor({0.0f, 0.0f});
         }
     }
     ropeSegments.emplace_back(&endObject->Object());
@@ -206,19 +206,19 @@ void Rope::LinkToFirstPoint(Body2D& body) {
         Log::Error("Rope.LinkToFirstPoint: the first chain entry has no hinge joint", ContextOf(Object()));
         return;
     }
-    joint->connectedBody = &body;
-    joint->autoAnchor = false;
-    joint->connectedAnchor = {0.0f, 0.0f};
-    joint->anchor = {0.0f, 0.0f};
+    joint->SetConnectedBody(&body);
+    joint->SetAutoAnchor(false);
+    joint->SetConnectedAnchor({0.0f, 0.0f});
+    joint->SetAnchor({0.0f, 0.0f});
     startObject = &body;
 }
 
 void Rope::LinkObjectOnLastPoint(Hinge2D& joint) {
     SceneObject* last = ropeSegments.empty() ? nullptr : ropeSegments.back().Get();
-    joint.connectedBody = last ? last->Get<Body2D>() : nullptr;
-    joint.autoAnchor = false;
-    joint.connectedAnchor = {0.0f, 0.0f};
-    joint.anchor = {0.0f, 0.0f};
+    joint.SetConnectedBody(last ? last->Get<Body2D>() : nullptr);
+    joint.SetAutoAnchor(false);
+    joint.SetConnectedAnchor({0.0f, 0.0f});
+    joint.SetAnchor({0.0f, 0.0f});
     endObject = joint.Object().Get<Body2D>();
 }
 

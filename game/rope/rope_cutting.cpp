@@ -41,8 +41,8 @@ void Rope::ChangeRopePysicsForDrop() {
         SceneObject* entry = h.Get();
         if (!entry) continue;
         if (Body2D* body = entry->Get<Body2D>()) {
-            body->linearDrag = 0.0f;
-            body->gravityScale = DROP_GRAVITY_SCALE;
+            body->SetLinearDrag(0.0f);
+            body->SetGravityScale(DROP_GRAVITY_SCALE);
         }
     }
 }
@@ -69,17 +69,17 @@ void Rope::IncreaseRopeLength() {
         Log::Error("Rope.IncreaseRopeLength: entry 1 is not a segment", ContextOf(Object()));
         return;
     }
-    Body2D* before = sourceJoint->connectedBody.Get();
+    Body2D* before = sourceJoint->ConnectedBody().Get();
     SceneObject* added = GetScene()->Copy(*source, source->Parent());
-    if (Body2D* body = added->Get<Body2D>()) body->linearDrag = LENGTHENED_SEGMENT_DRAG;
+    if (Body2D* body = added->Get<Body2D>()) body->SetLinearDrag(LENGTHENED_SEGMENT_DRAG);
     added->GetTransform().SetLocalEulerAngles({0.0f, 0.0f, 0.0f});
     if (Hinge2D* joint = added->Get<Hinge2D>()) {
-        joint->autoAnchor = false;
-        joint->connectedAnchor = {0.0f, -1.0f};
-        joint->anchor = {0.0f, 0.0f};
-        joint->connectedBody = before;
+        joint->SetAutoAnchor(false);
+        joint->SetConnectedAnchor({0.0f, -1.0f});
+        joint->SetAnchor({0.0f, 0.0f});
+        joint->SetConnectedBody(before);
     }
-    sourceJoint->connectedBody = added->Get<Body2D>();
+    sourceJoint->SetConnectedBody(added->Get<Body2D>());
     ropeSegments.insert(ropeSegments.begin() + 1, Handle<SceneObject>(added));
     if (RopeRenderer* renderer = ropeRenderer1.Get()) renderer->isInitialized = false;
 }

@@ -90,7 +90,7 @@ bool UndoBooster::IsBusy(const LevelView& level) const {
     // Falling: a character that no longer hangs from an anchor and has not been caught yet.
     for (CharacterColorView* c : characters_.Get(level.Object())) {
         const Body2D* body = c->myBody.Get();
-        if (body && body->simulated && !level.IsConnectedWithFixedPoint(body)) return true;
+        if (body && body->Simulated() && !level.IsConnectedWithFixedPoint(body)) return true;
     }
     // Walking: characters caught and not yet placed in the row.
     const GameLogic* logic = level.GetGameLogic();

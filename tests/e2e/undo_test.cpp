@@ -288,7 +288,7 @@ TEST(UndoBooster, SeesACharacterThatEntersTheLevelAfterItLastLooked) {
     Scene& scene = play.Session().GetScene();
     CharacterColorView* hanging = nullptr;
     for (CharacterColorView* c : play.Level().Object().FindAllInTree<CharacterColorView>(false))
-        if (Body2D* body = c->myBody.Get(); body && body->simulated && play.Level().IsConnectedWithFixedPoint(body)) {
+        if (Body2D* body = c->myBody.Get(); body && body->Simulated() && play.Level().IsConnectedWithFixedPoint(body)) {
             hanging = c;
             break;
         }

@@ -27,9 +27,9 @@ public:
         SceneObject* o = scene.CreateObject("bob", parent);
         o->GetTransform().SetPosition({at, 0});
         o->Add<Body2D>();
-        o->Add<Hinge2D>()->anchor = {0.0f, 2.0f};
+        o->Add<Hinge2D>()->SetAnchor({0.0f, 2.0f});
         SceneObject* shape = scene.CreateObject("shape", o);
-        shape->Add<Collider2D>()->shape = ColliderShape2D::Circle;
+        shape->Add<Collider2D>()->SetShape(ColliderShape2D::Circle);
         o->Get<Body2D>()->SetVelocity({3.0f, 0.0f});
         return o;
     }
@@ -110,10 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
                    [](Physics2DSyncTest&, SceneObject&, SceneObject& holder) { holder.GetTransform().SetPosition({20, 0, 0}); },
                    [](SceneObject& bob, SceneObject&) { EXPECT_GT(bob.Get<Body2D>()->Position().x, 15.0f); }},
         ChangeCase{"FieldOnAQuietStep",
-                   [](Physics2DSyncTest&, SceneObject& bob, SceneObject&) { bob.Get<Body2D>()->linearDrag = 7.5f; },
+                   [](Physics2DSyncTest&, SceneObject& bob, SceneObject&) { bob.Get<Body2D>()->SetLinearDrag(7.5f); },
                    [](SceneObject& bob, SceneObject&) { EXPECT_FLOAT_EQ(bob.Get<Body2D>()->NativeBody()->GetLinearDamping(), 7.5f); }},
         ChangeCase{"ColliderSizeOnAQuietStep",
-                   [](Physics2DSyncTest&, SceneObject& bob, SceneObject&) { bob.Child(0)->Get<Collider2D>()->radius = 2.0f; },
+                   [](Physics2DSyncTest&, SceneObject& bob, SceneObject&) { bob.Child(0)->Get<Collider2D>()->SetRadius(2.0f); },
                    [](SceneObject& bob, SceneObject&) {
                        const glm::vec2 p = bob.Get<Body2D>()->Position();
                        EXPECT_TRUE(bob.Child(0)->Get<Collider2D>()->OverlapPoint(p + glm::vec2(1.5f, 0.0f)));
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](Physics2DSyncTest& t, SceneObject& bob, SceneObject&) {
                        SceneObject* other = t.scene.CreateObject("other");
                        other->GetTransform().SetPosition({-10, 0, 0});
-                       other->Add<Body2D>()->bodyType = BodyType2D::Kinematic;
+                       other->Add<Body2D>()->SetBodyType(BodyType2D::Kinematic);
                        t.Steps(3);
                        bob.Child(0)->SetParent(other, false);
                    },
@@ -149,7 +149,7 @@ TEST_F(Physics2DSyncTest, ABodyBelowAFallingBodyFollowsIt) {
     falling->Add<Collider2D>();
     SceneObject* below = scene.CreateObject("below", falling);
     below->GetTransform().SetLocalPosition({3, 0, 0});
-    below->Add<Body2D>()->bodyType = BodyType2D::Static;
+    below->Add<Body2D>()->SetBodyType(BodyType2D::Static);
     below->Add<Collider2D>();
     Steps(60);
     const glm::vec2 top = falling->Get<Body2D>()->Position();
@@ -166,7 +166,7 @@ TEST(Physics2DSyncScenes, ChangesAreCountedPerScene) {
     FrameLoop la{a}, lb{b};
     for (Scene* s : {&a, &b}) {
         SceneObject* o = s->CreateObject("box");
-        o->Add<Body2D>()->bodyType = BodyType2D::Kinematic;
+        o->Add<Body2D>()->SetBodyType(BodyType2D::Kinematic);
         o->Add<Collider2D>();
     }
     la.RunFrame(0.02f);

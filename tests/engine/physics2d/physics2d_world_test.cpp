@@ -35,14 +35,14 @@ protected:
         o->GetTransform().SetPosition({at, 0});
         o->Add<Body2D>();
         auto* c = o->Add<Collider2D>();
-        c->size = size;
+        c->SetSize(size);
         return o;
     }
     SceneObject* StaticBox(const std::string& name, glm::vec2 at, glm::vec2 size, int layer = 0) {
         SceneObject* o = scene.CreateObject(name);
         o->SetLayer(layer);
         o->GetTransform().SetPosition({at, 0});
-        o->Add<Collider2D>()->size = size;
+        o->Add<Collider2D>()->SetSize(size);
         return o;
     }
 
@@ -63,7 +63,7 @@ TEST_F(Physics2DTest, BodyFallsAndMovesItsObject) {
 TEST_F(Physics2DTest, MovingTheObjectOrAnAncestorMovesTheBody) {
     SceneObject* holder = scene.CreateObject("holder");
     SceneObject* o = Box("box", {0, 0}, {1, 1}, holder);
-    o->Get<Body2D>()->bodyType = BodyType2D::Kinematic;
+    o->Get<Body2D>()->SetBodyType(BodyType2D::Kinematic);
     Steps(1);
     o->GetTransform().SetPosition({3, 4, 0});
     Steps(1);
@@ -87,7 +87,7 @@ TEST_F(Physics2DTest, BodyAtRestUnderAStillParentIsNotTeleported) {
     parent->GetTransform().SetPosition({1, 2, 0});
     parent->GetTransform().SetLocalScale({2, 2, 2});
     SceneObject* o = Box("box", {0, 0}, {1, 1}, parent);
-    o->Get<Body2D>()->gravityScale = 0;
+    o->Get<Body2D>()->SetGravityScale(0);
     o->Get<Body2D>()->SetVelocity({1, 0});
     Steps(50);
     EXPECT_NEAR(o->GetTransform().Position().x, 1.0f, 1e-3);
@@ -99,8 +99,8 @@ TEST_F(Physics2DTest, TiltedObjectKeepsItsTiltWhileTheBodyTurns) {
     const glm::quat tilt = QuatFromEuler({30, 0, 0});
     o->GetTransform().SetRotation(tilt);
     auto* b = o->Get<Body2D>();
-    b->gravityScale = 0;
-    b->angularDrag = 0;
+    b->SetGravityScale(0);
+    b->SetAngularDrag(0);
     b->SetAngularVelocity(90);  // a quarter turn a second
     Steps(50);
     const float turned = b->Rotation();
@@ -122,14 +122,14 @@ TEST_F(Physics2DTest, NestedBodiesEachFollowTheirOwnPhysics) {
 
 TEST_F(Physics2DTest, HingeAnchorsFollowALaterScaleChange) {
     SceneObject* anchor = scene.CreateObject("anchor");
-    anchor->Add<Body2D>()->bodyType = BodyType2D::Static;
+    anchor->Add<Body2D>()->SetBodyType(BodyType2D::Static);
     SceneObject* seg = scene.CreateObject("segment");
     seg->GetTransform().SetPosition({0, -1, 0});
     seg->Add<Body2D>();
     auto* h = seg->Add<Hinge2D>();
-    h->autoAnchor = false;
-    h->connectedBody = anchor->Get<Body2D>();
-    h->anchor = {0, 1};
+    h->SetAutoAnchor(false);
+    h->SetConnectedBody(anchor->Get<Body2D>());
+    h->SetAnchor({0, 1});
     Steps(50);
     EXPECT_NEAR(seg->GetTransform().Position().y, -1.0f, 1e-3);
     seg->GetTransform().SetLocalScale({0.5f, 0.5f, 0.5f});
@@ -150,15 +150,15 @@ TEST_P(HingePinTest, HingeWithoutConnectedBodyHoldsItsAnchorStill) {
     SceneObject* o = Box("pinned", {2, 5});
     o->GetTransform().SetLocalScale(pc.scale);
     auto* h = o->Add<Hinge2D>();
-    h->anchor = pc.anchor;
+    h->SetAnchor(pc.anchor);
     const glm::vec3 pin = o->GetTransform().TransformPoint({pc.anchor, 0});
     Steps(100);
     const glm::vec3 now = o->GetTransform().TransformPoint({pc.anchor, 0});
     EXPECT_NEAR(now.x, pin.x, 0.01f);
     EXPECT_NEAR(now.y, pin.y, 0.01f);
     EXPECT_TRUE(h->IsBuilt());
-    EXPECT_FLOAT_EQ(h->connectedAnchor.x, pin.x);  // auto anchor: the world point
-    EXPECT_FLOAT_EQ(h->connectedAnchor.y, pin.y);
+    EXPECT_FLOAT_EQ(h->ConnectedAnchor().x, pin.x);  // auto anchor: the world point
+    EXPECT_FLOAT_EQ(h->ConnectedAnchor().y, pin.y);
     if (pc.anchor == glm::vec2(0, 0)) {
         EXPECT_NEAR(o->Get<Body2D>()->Velocity().y, 0.0f, 1e-3);
     }
@@ -175,16 +175,16 @@ TEST_F(Physics2DTest, AnchorsAreInTheObjectsScaledLocalSpace) {
     // origin 0.5 below that point.
     SceneObject* anchor = scene.CreateObject("anchor");
     anchor->GetTransform().SetPosition({0, 3, 0});
-    anchor->Add<Body2D>()->bodyType = BodyType2D::Static;
+    anchor->Add<Body2D>()->SetBodyType(BodyType2D::Static);
     SceneObject* seg = scene.CreateObject("segment");
     seg->GetTransform().SetPosition({0, 2.5f, 0});
     seg->GetTransform().SetLocalScale({0.5f, 0.5f, 0.5f});
-    seg->Add<Body2D>()->mass = 0.2f;
+    seg->Add<Body2D>()->SetMass(0.2f);
     auto* h = seg->Add<Hinge2D>();
-    h->autoAnchor = false;
-    h->connectedBody = anchor->Get<Body2D>();
-    h->anchor = {0, 1};
-    h->connectedAnchor = {0, 0};
+    h->SetAutoAnchor(false);
+    h->SetConnectedBody(anchor->Get<Body2D>());
+    h->SetAnchor({0, 1});
+    h->SetConnectedAnchor({0, 0});
     Steps(100);
     EXPECT_NEAR(seg->GetTransform().Position().x, 0, 1e-3);
     EXPECT_NEAR(seg->GetTransform().Position().y, 2.5f, 1e-3);
@@ -192,10 +192,10 @@ TEST_F(Physics2DTest, AnchorsAreInTheObjectsScaledLocalSpace) {
 
 TEST_F(Physics2DTest, HingeWhoseConnectedBodyIsGoneHoldsNothing) {
     SceneObject* anchor = scene.CreateObject("anchor");
-    anchor->Add<Body2D>()->bodyType = BodyType2D::Static;
+    anchor->Add<Body2D>()->SetBodyType(BodyType2D::Static);
     SceneObject* o = Box("hanging", {0, -1});
     auto* h = o->Add<Hinge2D>();
-    h->connectedBody = anchor->Get<Body2D>();
+    h->SetConnectedBody(anchor->Get<Body2D>());
     Steps(20);
     EXPECT_NEAR(o->GetTransform().Position().y, -1, 0.01f);
     scene.DestroyNow(anchor);
@@ -206,10 +206,10 @@ TEST_F(Physics2DTest, HingeWhoseConnectedBodyIsGoneHoldsNothing) {
 
 TEST_F(Physics2DTest, HingeToAnInactiveBodyHoldsNothingUntilItComesBack) {
     SceneObject* anchor = scene.CreateObject("anchor");
-    anchor->Add<Body2D>()->bodyType = BodyType2D::Static;
+    anchor->Add<Body2D>()->SetBodyType(BodyType2D::Static);
     SceneObject* o = Box("hanging", {0, -1});
     auto* h = o->Add<Hinge2D>();
-    h->connectedBody = anchor->Get<Body2D>();
+    h->SetConnectedBody(anchor->Get<Body2D>());
     Steps(5);
     ASSERT_TRUE(h->IsBuilt());
     anchor->SetActive(false);
@@ -223,23 +223,23 @@ TEST_F(Physics2DTest, HingeToAnInactiveBodyHoldsNothingUntilItComesBack) {
 
 TEST_F(Physics2DTest, ChangingTheConnectedBodyOrAnchorRebuildsTheJoint) {
     SceneObject* a = scene.CreateObject("a");
-    a->Add<Body2D>()->bodyType = BodyType2D::Static;
+    a->Add<Body2D>()->SetBodyType(BodyType2D::Static);
     SceneObject* b = scene.CreateObject("b");
     b->GetTransform().SetPosition({5, 0, 0});
-    b->Add<Body2D>()->bodyType = BodyType2D::Static;
+    b->Add<Body2D>()->SetBodyType(BodyType2D::Static);
     SceneObject* o = Box("o", {0, -1});
     auto* h = o->Add<Hinge2D>();
-    h->autoAnchor = false;
-    h->connectedBody = a->Get<Body2D>();
+    h->SetAutoAnchor(false);
+    h->SetConnectedBody(a->Get<Body2D>());
     Steps(1);
     b2Joint* first = h->NativeJoint();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetBodyB(), a->Get<Body2D>()->NativeBody());
-    h->connectedBody = b->Get<Body2D>();
+    h->SetConnectedBody(b->Get<Body2D>());
     Steps(1);
     ASSERT_TRUE(h->IsBuilt());
     EXPECT_EQ(h->NativeJoint()->GetBodyB(), b->Get<Body2D>()->NativeBody());
-    h->connectedAnchor = {0, -2};
+    h->SetConnectedAnchor({0, -2});
     Steps(1);
     EXPECT_NEAR(h->NativeJoint()->GetAnchorB().y, -2, 1e-5);
     Steps(200);
@@ -250,17 +250,17 @@ TEST_F(Physics2DTest, ChangingTheConnectedBodyOrAnchorRebuildsTheJoint) {
 TEST_F(Physics2DTest, SeveralHingesOnOneObjectAndRemovalAtRunTime) {
     SceneObject* left = scene.CreateObject("left");
     left->GetTransform().SetPosition({-1, 0, 0});
-    left->Add<Body2D>()->bodyType = BodyType2D::Static;
+    left->Add<Body2D>()->SetBodyType(BodyType2D::Static);
     SceneObject* right = scene.CreateObject("right");
     right->GetTransform().SetPosition({1, 0, 0});
-    right->Add<Body2D>()->bodyType = BodyType2D::Static;
+    right->Add<Body2D>()->SetBodyType(BodyType2D::Static);
     SceneObject* o = Box("o", {0, 0});
     auto* h1 = o->Add<Hinge2D>();
-    h1->connectedBody = left->Get<Body2D>();
-    h1->anchor = {-1, 0};
+    h1->SetConnectedBody(left->Get<Body2D>());
+    h1->SetAnchor({-1, 0});
     auto* h2 = o->Add<Hinge2D>();
-    h2->connectedBody = right->Get<Body2D>();
-    h2->anchor = {1, 0};
+    h2->SetConnectedBody(right->Get<Body2D>());
+    h2->SetAnchor({1, 0});
     Steps(50);
     EXPECT_NEAR(o->GetTransform().Position().y, 0, 0.01f);
     EXPECT_NEAR(o->Get<Body2D>()->Rotation(), 0, 0.5f);
@@ -273,13 +273,13 @@ TEST_F(Physics2DTest, SeveralHingesOnOneObjectAndRemovalAtRunTime) {
 TEST_F(Physics2DTest, SimulatedFalseTakesTheBodyOutOfTheWorld) {
     SceneObject* o = Box("o", {0, 0});
     auto* b = o->Get<Body2D>();
-    b->simulated = false;
+    b->SetSimulated(false);
     Steps(25);
     EXPECT_FLOAT_EQ(o->GetTransform().Position().y, 0);
     EXPECT_FALSE(b->InWorld());
     EXPECT_FALSE(World().GetRayIntersection({0, 0, -10}, {0, 0, 1}, 100, ~0u));
     o->GetTransform().SetPosition({4, 0, 0});  // moved while out of the world
-    b->simulated = true;
+    b->SetSimulated(true);
     Steps(25);
     EXPECT_NEAR(o->GetTransform().Position().x, 4, 1e-4);
     EXPECT_LT(o->GetTransform().Position().y, -0.5f);
@@ -304,11 +304,11 @@ TEST_F(Physics2DTest, DisablingAndReenablingRemovesAndRemakesTheBody) {
 TEST_F(Physics2DTest, FieldChangesReachBox2DAtTheNextStep) {
     SceneObject* o = Box("o", {0, 0});
     auto* b = o->Get<Body2D>();
-    b->mass = 2.5f;
+    b->SetMass(2.5f);
     Steps(1);
     EXPECT_NEAR(b->NativeBody()->GetMass(), 2.5f, 1e-5);
-    b->gravityScale = 3;
-    b->linearDrag = 0;
+    b->SetGravityScale(3);
+    b->SetLinearDrag(0);
     b->SetVelocity({0, 0});
     Steps(10);
     // v = g * 3 * t over 10 steps
@@ -320,11 +320,11 @@ TEST_F(Physics2DTest, ColliderSizeFollowsScaleAndAttachesToTheBodyAbove) {
     SceneObject* o = scene.CreateObject("o");
     o->GetTransform().SetLocalScale({2, 2, 2});
     auto* body = o->Add<Body2D>();
-    body->bodyType = BodyType2D::Static;
+    body->SetBodyType(BodyType2D::Static);
     SceneObject* child = scene.CreateObject("child", o);
     child->GetTransform().SetLocalPosition({0, 0.5f, 0});
     auto* c = child->Add<Collider2D>();
-    c->size = {1, 1};
+    c->SetSize({1, 1});
     Steps(1);
     EXPECT_EQ(c->AttachedBody(), body);
     EXPECT_TRUE(c->OverlapPoint({0.9f, 1.9f}));
@@ -340,12 +340,12 @@ TEST_F(Physics2DTest, ColliderSizeFollowsScaleAndAttachesToTheBodyAbove) {
 TEST_F(Physics2DTest, CircleAndCapsuleShapes) {
     SceneObject* o = scene.CreateObject("o");
     auto* circle = o->Add<Collider2D>();
-    circle->shape = ColliderShape2D::Circle;
-    circle->radius = 1;
-    circle->offset = {5, 0};
+    circle->SetShape(ColliderShape2D::Circle);
+    circle->SetRadius(1);
+    circle->SetOffset({5, 0});
     auto* capsule = o->Add<Collider2D>();
-    capsule->shape = ColliderShape2D::Capsule;
-    capsule->size = {1, 3};
+    capsule->SetShape(ColliderShape2D::Capsule);
+    capsule->SetSize({1, 3});
     Steps(1);
     EXPECT_TRUE(circle->OverlapPoint({5.9f, 0}));
     EXPECT_FALSE(circle->OverlapPoint({5.8f, 0.8f}));
@@ -385,7 +385,7 @@ protected:
         o->SetLayer(layer);
         o->GetTransform().SetPosition(at);
         auto* c = o->Add<Collider2D>();
-        c->isTrigger = trigger;
+        c->SetIsTrigger(trigger);
         return c;
     }
 };
@@ -464,15 +464,15 @@ public:
 
 TEST_F(Physics2DTest, TriggerEnterFiresOncePerEnteringColliderAfterTheStep) {
     SceneObject* zone = StaticBox("zone", {0, -3}, {20, 2});
-    zone->Get<Collider2D>()->isTrigger = true;
+    zone->Get<Collider2D>()->SetIsTrigger(true);
     auto* probe = zone->Add<TriggerProbe>();
     probe->world = &World().NativeWorld();
 
     SceneObject* capsule = scene.CreateObject("capsule");  // three fixtures, one collider
     capsule->GetTransform().SetPosition({-3, 0, 0});
     capsule->Add<Body2D>();
-    capsule->Add<Collider2D>()->shape = ColliderShape2D::Capsule;
-    capsule->Get<Collider2D>()->size = {1, 2};
+    capsule->Add<Collider2D>()->SetShape(ColliderShape2D::Capsule);
+    capsule->Get<Collider2D>()->SetSize({1, 2});
     auto* capsuleProbe = capsule->Add<TriggerProbe>();
 
     SceneObject* twin = Box("twin", {3, 0});  // two colliders on one body
@@ -505,7 +505,7 @@ public:
 
 TEST_F(Physics2DTest, TriggerListenerMayDestroyTheEnteringObject) {
     SceneObject* zone = StaticBox("zone", {0, -2}, {20, 1});
-    zone->Get<Collider2D>()->isTrigger = true;
+    zone->Get<Collider2D>()->SetIsTrigger(true);
     auto* d = zone->Add<Destroyer>();
     Box("a", {-1, 0});
     Box("b", {1, 0});

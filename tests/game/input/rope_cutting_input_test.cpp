@@ -304,11 +304,11 @@ TEST_F(RopeInput, ColliderWithNoRopeAboveItIsPassedOver) {
     SceneObject* strayChild = scene.CreateObject("Collider", stray);
     strayChild->SetLayer(ROPE_LAYER);
     strayChild->GetTransform().SetPosition({-1, 2, -1});
-    strayChild->Add<Collider2D>()->size = {0.5f, 0.5f};
+    strayChild->Add<Collider2D>()->SetSize({0.5f, 0.5f});
     SceneObject* loose = scene.CreateObject("Loose");
     loose->SetLayer(ROPE_LAYER);
     loose->GetTransform().SetPosition({-2, 2, 0});
-    loose->Add<Collider2D>()->size = {0.5f, 0.5f};
+    loose->Add<Collider2D>()->SetSize({0.5f, 0.5f});
     Rope* rope = HangingRope(0, "Rope");
 
     Down(Pixel({-2, 2}));  // on the loose collider

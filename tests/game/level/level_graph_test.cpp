@@ -12,7 +12,7 @@ namespace {
 
 class LevelGraph : public LevelWorld {
 public:
-    float Gravity(const std::string& name) { return Get<Body2D>(name)->gravityScale; }
+    float Gravity(const std::string& name) { return Get<Body2D>(name)->GravityScale(); }
     bool HasJoint(const std::string& name) { return Find(name)->Get<Hinge2D>() != nullptr; }
     // Whether every remaining segment of the rope has drop physics.
     bool Dropping(const std::string& rope) {
@@ -21,7 +21,7 @@ public:
         for (const auto& h : r->ropeSegments)
             if (h && h->Get<RopeSegmentView>()) {
                 any = true;
-                if (h->Get<Body2D>()->gravityScale != Rope::DROP_GRAVITY_SCALE) return false;
+                if (h->Get<Body2D>()->GravityScale() != Rope::DROP_GRAVITY_SCALE) return false;
             }
         return any;
     }
@@ -94,7 +94,7 @@ TEST_F(LevelGraph, ACharacterChainedToABodyThatLosesItsRopeFallsWithIt) {
     CutAndSettle("Rope");
     EXPECT_EQ(Gravity("Red"), 3.0f);
     EXPECT_FALSE(HasJoint("Red"));
-    for (const auto& l : links) EXPECT_EQ(l->gravityScale, 1.0f) << "chains are never switched to drop physics";
+    for (const auto& l : links) EXPECT_EQ(l->GravityScale(), 1.0f) << "chains are never switched to drop physics";
     EXPECT_EQ(Gravity("Joint"), 1.0f) << "free joint bodies go with whatever holds them";
     EXPECT_EQ(level->Graph()->edgeViews.size(), 1u) << "the chain's edge stays";
 }
@@ -135,7 +135,7 @@ TEST_F(LevelGraph, ACharacterStillFallingAtTheNextCutOnlyGetsItsGravityAgain) {
     PlaceFixture("", Nodes({Anchor("Anchor", 0, 40), Character("First", "Red", -2, 36), Character("Second", "Blue", 2, 36),
                             RopeNode("One", 4, 5), RopeNode("Two", 4, 6)}));
     CutAndSettle("One");
-    Get<Body2D>("First")->gravityScale = 1.0f;
+    Get<Body2D>("First")->SetGravityScale(1.0f);
     log.Clear();
     CutAndSettle("Two");
     EXPECT_EQ(Gravity("First"), 3.0f);

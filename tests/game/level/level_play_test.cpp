@@ -60,7 +60,7 @@ TEST_F(LevelPlay, EachCutUsesAMoveAndPlaysItsFeedback) {
     int raised = 0;
     level->levelEvents->onRopeCut.Add([&] {
         ++raised;
-        EXPECT_EQ(Get<Body2D>("Red 0")->gravityScale, 3.0f) << "raised after the graph has dropped what fell";
+        EXPECT_EQ(Get<Body2D>("Red 0")->GravityScale(), 3.0f) << "raised after the graph has dropped what fell";
     });
     feedback.calls.clear();
     ASSERT_TRUE(Cut("Rope 0"));
@@ -276,7 +276,7 @@ TEST_F(LevelPlay, AFallTriggerLandsItsCatchInTheLevelItStandsIn) {
     EXPECT_EQ(second->gameLogic->Journal().size(), 0u);
 
     SceneObject* loose = scene.CreateObject("Loose Trigger");
-    loose->Add<Collider2D>()->isTrigger = true;
+    loose->Add<Collider2D>()->SetIsTrigger(true);
     auto* looseTrigger = loose->Add<FinalTriggerForFallObjects>();
     looseTrigger->OnTriggerEnter2D(*second->Object().FindChild("Red")->Get<Collider2D>());
     EXPECT_EQ(first->gameLogic->Journal().size(), 1u);

@@ -186,17 +186,17 @@ TEST_F(LevelSetUp, TheSettleRoutineStopsTheSegmentsAfterSixtyOnePhysicsSteps) {
     ASSERT_GT(right.size(), 4u);
     Cut("Left");
     while (scene.Clock().fixedStepCount < start + 60) Frames(1);
-    for (const auto& h : right) EXPECT_EQ(h->linearDrag, 5.0f) << "the authored drag until the 61st step";
+    for (const auto& h : right) EXPECT_EQ(h->LinearDrag(), 5.0f) << "the authored drag until the 61st step";
     while (scene.Clock().fixedStepCount < start + 61) Frames(1);
-    for (const auto& h : right) EXPECT_FLOAT_EQ(h->linearDrag, 0.1f);
+    for (const auto& h : right) EXPECT_FLOAT_EQ(h->LinearDrag(), 0.1f);
     for (const auto& h : left) {
-        EXPECT_FLOAT_EQ(h->linearDrag, 0.1f) << "also the segments of a rope cut meanwhile";
+        EXPECT_FLOAT_EQ(h->LinearDrag(), 0.1f) << "also the segments of a rope cut meanwhile";
         EXPECT_EQ(h->Velocity(), glm::vec2(0.0f));
     }
-    const float drag = right.front()->linearDrag;
-    right.front()->linearDrag = 1.0f;
+    const float drag = right.front()->LinearDrag();
+    right.front()->SetLinearDrag(1.0f);
     Seconds(2.0f);
-    EXPECT_EQ(right.front()->linearDrag, 1.0f) << "once only";
+    EXPECT_EQ(right.front()->LinearDrag(), 1.0f) << "once only";
     (void)drag;
 }
 

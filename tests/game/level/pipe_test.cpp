@@ -79,7 +79,7 @@ TEST_F(Pipes, ReleasesFromTheBottomUpWithTheGrowthOfEachCharactersOwnEntry) {
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(ColorName(c->characterColorType), r.colour);
         EXPECT_TRUE(c->animator) << "dressed on release";
-        EXPECT_EQ(c->Object().Get<Body2D>()->gravityScale, 3.0f);
+        EXPECT_EQ(c->Object().Get<Body2D>()->GravityScale(), 3.0f);
         for (const Collider2D* col : c->characterParent->GetAll<Collider2D>()) EXPECT_FALSE(col->Enabled());
         const Rope& rope = *pipe->Ropes()[static_cast<size_t>(r.index)];
         EXPECT_TRUE(rope.isRendererEnable);
@@ -165,10 +165,10 @@ TEST_F(Pipes, WithoutARopeTheLastCharacterIsTiedByLastEndPointsOwnHinge) {
                         R"({"name": "End", "position": [2, 2, 0], "components": [{"type": "Body2D", "bodyType": "Static"}, {"type": "Hinge2D"}]})"}));
     RuntimeRopeCharacterGenerator* pipe = PipeNamed("Pipe");
     const Hinge2D* joint = Find("End")->Get<Hinge2D>();
-    EXPECT_EQ(joint->connectedBody.Get(), pipe->Characters().back()->Object().Get<Body2D>());
-    EXPECT_FALSE(joint->autoAnchor);
-    EXPECT_EQ(joint->anchor, glm::vec2(0.0f));
-    EXPECT_EQ(joint->connectedAnchor, glm::vec2(0.0f));
+    EXPECT_EQ(joint->ConnectedBody().Get(), pipe->Characters().back()->Object().Get<Body2D>());
+    EXPECT_FALSE(joint->AutoAnchor());
+    EXPECT_EQ(joint->Anchor(), glm::vec2(0.0f));
+    EXPECT_EQ(joint->ConnectedAnchor(), glm::vec2(0.0f));
     EXPECT_EQ(level->ropeList.size(), 2u) << "no rope, no edge for that tie";
 }
 

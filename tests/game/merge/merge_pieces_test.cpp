@@ -222,8 +222,8 @@ TEST_F(HangingCharacter, PrepareForTheMergeTakesTheBodyOutOfTheWorld) {
     view->PrepareForTheMerge();
     driver.Step();
     const Body2D* body = view->Object().Get<Body2D>();
-    EXPECT_EQ(body->bodyType, BodyType2D::Kinematic);
-    EXPECT_FALSE(body->simulated);
+    EXPECT_EQ(body->BodyType(), BodyType2D::Kinematic);
+    EXPECT_FALSE(body->Simulated());
     EXPECT_EQ(view->Object().Get<Collider2D>(), nullptr);
 }
 
@@ -285,7 +285,7 @@ class LandingFit : public HangingCharacter, public ::testing::WithParamInterface
 TEST_P(LandingFit, ScalesDownToTheSlotsSpacing) {
     CharacterColorView* view = MakeHanging(CharacterColorType::Red, false);
     SceneObject* holder = view->characterParent.Get();
-    holder->Get<Collider2D>()->radius = GetParam().radius;
+    holder->Get<Collider2D>()->SetRadius(GetParam().radius);
     holder->GetTransform().SetLocalScale(glm::vec3(GetParam().scale));
     ASSERT_NE(logic().Land(*view), nullptr);
     EXPECT_NEAR(holder->GetTransform().LocalScale().x, GetParam().landed, 1e-5);
@@ -299,7 +299,7 @@ TEST_F(HangingCharacter, LandingPutsTheCharacterUnderItsOwnLevelAndQueuesIt) {
     CharacterColorView* view = MakeHanging(CharacterColorType::Red, false);
     view->Object().SetParent(nullptr, true);  // hanging outside every level
     SceneObject* holder = view->characterParent.Get();
-    holder->Get<Collider2D>()->radius = 0.9f;
+    holder->Get<Collider2D>()->SetRadius(0.9f);
     CharacterViewForBlocks* c = logic().Land(*view);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(holder->Parent(), levelObject);
@@ -311,7 +311,7 @@ TEST_F(HangingCharacter, LandingPutsTheCharacterUnderItsOwnLevelAndQueuesIt) {
     CharacterColorView* loose = MakeHanging(CharacterColorType::Blue, false);
     loose->Object().SetParent(nullptr, true);
     SceneObject* looseHolder = loose->characterParent.Get();
-    looseHolder->Get<Collider2D>()->radius = 0.9f;
+    looseHolder->Get<Collider2D>()->SetRadius(0.9f);
     ASSERT_NE(GameLogic::GetCharacterViewForBlocks(*loose), nullptr);
     EXPECT_EQ(looseHolder->Parent(), nullptr);
     EXPECT_NEAR(looseHolder->GetTransform().LocalScale().x, 1.0f, 1e-5) << "no slots to fit";

@@ -14,10 +14,10 @@ protected:
     void SetUp() override {
         RopeFixture::SetUp();
         linkTemplate = std::make_unique<SceneObject>("Link");
-        linkTemplate->Add<Body2D>()->mass = 0.2f;
+        linkTemplate->Add<Body2D>()->SetMass(0.2f);
         linkTemplate->Add<Hinge2D>();
         auto* c = linkTemplate->Add<Collider2D>();
-        c->size = {0.1f, 0.5f};
+        c->SetSize({0.1f, 0.5f});
     }
     Chain* MakeChain(Body2D* a, Body2D* b) {
         SceneObject* o = scene.CreateObject("Chain", levelObject);
@@ -82,17 +82,17 @@ TEST_F(ChainTest, LinksAreEvenlyPlacedTurnedAndJoined) {
         EXPECT_EQ(p.z, 0.0f);
         EXPECT_NEAR(links[i]->GetTransform().EulerAngles().z, 90, 1e-3);
         Hinge2D* own = links[i]->GetAll<Hinge2D>()[0];
-        EXPECT_EQ(own->connectedBody.Get(), i == 0 ? a : links[i - 1]->Get<Body2D>()) << i;
+        EXPECT_EQ(own->ConnectedBody().Get(), i == 0 ? a : links[i - 1]->Get<Body2D>()) << i;
     }
-    EXPECT_EQ(links[0]->GetAll<Hinge2D>()[0]->connectedAnchor, glm::vec2(0, 0));
+    EXPECT_EQ(links[0]->GetAll<Hinge2D>()[0]->ConnectedAnchor(), glm::vec2(0, 0));
     // The last link holds its chain joint and a second one to rb2.
     auto lastJoints = links[3]->GetAll<Hinge2D>();
     ASSERT_EQ(lastJoints.size(), 2u);
-    EXPECT_EQ(lastJoints[0]->connectedBody.Get(), links[2]->Get<Body2D>());
-    EXPECT_EQ(lastJoints[1]->connectedBody.Get(), b);
-    EXPECT_FALSE(lastJoints[1]->autoAnchor);
-    EXPECT_EQ(lastJoints[1]->anchor, glm::vec2(0, 0.5f));
-    EXPECT_EQ(lastJoints[1]->connectedAnchor, glm::vec2(0, 0));
+    EXPECT_EQ(lastJoints[0]->ConnectedBody().Get(), links[2]->Get<Body2D>());
+    EXPECT_EQ(lastJoints[1]->ConnectedBody().Get(), b);
+    EXPECT_FALSE(lastJoints[1]->AutoAnchor());
+    EXPECT_EQ(lastJoints[1]->Anchor(), glm::vec2(0, 0.5f));
+    EXPECT_EQ(lastJoints[1]->ConnectedAnchor(), glm::vec2(0, 0));
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(links[i]->GetAll<Hinge2D>().size(), 1u);
 }
 
@@ -109,8 +109,8 @@ TEST_F(ChainTest, ShortChainGetsOneLinkHalfWayHoldingBothBodies) {
     EXPECT_NEAR(p.x, 0.15f, 1e-6);
     auto joints = links[0]->GetAll<Hinge2D>();
     ASSERT_EQ(joints.size(), 2u);
-    EXPECT_EQ(joints[0]->connectedBody.Get(), a);
-    EXPECT_EQ(joints[1]->connectedBody.Get(), b);
+    EXPECT_EQ(joints[0]->ConnectedBody().Get(), a);
+    EXPECT_EQ(joints[1]->ConnectedBody().Get(), b);
     // And it holds: the character stays near the anchor.
     Frames(120);
     EXPECT_TRUE(joints[1]->IsBuilt());

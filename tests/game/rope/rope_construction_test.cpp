@@ -89,14 +89,14 @@ TEST_F(RopeFixture, SegmentJointsChainFromTheStartBody) {
     for (int i = 0; i < rope->segmentCount; ++i) {
         Hinge2D* j = rope->ropeSegments[i]->Get<Hinge2D>();
         ASSERT_NE(j, nullptr);
-        EXPECT_FALSE(j->autoAnchor);
-        EXPECT_EQ(j->connectedAnchor, glm::vec2(0, 0));
+        EXPECT_FALSE(j->AutoAnchor());
+        EXPECT_EQ(j->ConnectedAnchor(), glm::vec2(0, 0));
         if (i == 0) {
-            EXPECT_EQ(j->connectedBody.Get(), start);
-            EXPECT_EQ(j->anchor, glm::vec2(0, 0));
+            EXPECT_EQ(j->ConnectedBody().Get(), start);
+            EXPECT_EQ(j->Anchor(), glm::vec2(0, 0));
         } else {
-            EXPECT_EQ(j->connectedBody.Get(), rope->ropeSegments[i - 1]->Get<Body2D>());
-            EXPECT_EQ(j->anchor, glm::vec2(0, 1));
+            EXPECT_EQ(j->ConnectedBody().Get(), rope->ropeSegments[i - 1]->Get<Body2D>());
+            EXPECT_EQ(j->Anchor(), glm::vec2(0, 1));
         }
     }
 }
@@ -104,13 +104,13 @@ TEST_F(RopeFixture, SegmentJointsChainFromTheStartBody) {
 TEST_F(RopeFixture, EndBodyWithAFreeHingeTakesTheLastSegment) {
     Body2D* end = Character({2, -4});
     Hinge2D* own = end->Object().Get<Hinge2D>();
-    own->anchor = {0, 0.3f};
-    own->autoAnchor = true;
+    own->SetAnchor({0, 0.3f});
+    own->SetAutoAnchor(true);
     Rope* rope = BuiltRope(Anchor({2, 0}), end);
     SceneObject* last = rope->ropeSegments[rope->segmentCount - 1].Get();
-    EXPECT_EQ(own->connectedBody.Get(), last->Get<Body2D>());
-    EXPECT_EQ(own->anchor, glm::vec2(0, 0.3f));  // as authored
-    EXPECT_TRUE(own->autoAnchor);
+    EXPECT_EQ(own->ConnectedBody().Get(), last->Get<Body2D>());
+    EXPECT_EQ(own->Anchor(), glm::vec2(0, 0.3f));  // as authored
+    EXPECT_TRUE(own->AutoAnchor());
     EXPECT_EQ(last->GetAll<Hinge2D>().size(), 1u);
     EXPECT_EQ(end->Object().GetAll<Hinge2D>().size(), 1u);
 }
@@ -120,18 +120,18 @@ TEST_F(RopeFixture, EndBodyAlreadyHangingGetsANewHingeOnTheSecondRopesLastSegmen
     Rope* first = BuiltRope(Anchor({-2, 0}, "Left"), end, "First");
     Hinge2D* own = end->Object().Get<Hinge2D>();
     Body2D* firstLast = first->ropeSegments[first->segmentCount - 1]->Get<Body2D>();
-    ASSERT_EQ(own->connectedBody.Get(), firstLast);
+    ASSERT_EQ(own->ConnectedBody().Get(), firstLast);
 
     Rope* second = BuiltRope(Anchor({2, 0}, "Right"), end, "Second");
-    EXPECT_EQ(own->connectedBody.Get(), firstLast);  // left alone
+    EXPECT_EQ(own->ConnectedBody().Get(), firstLast);  // left alone
     SceneObject* last = second->ropeSegments[second->segmentCount - 1].Get();
     auto hinges = last->GetAll<Hinge2D>();
     ASSERT_EQ(hinges.size(), 2u);
     Hinge2D* added = hinges[1];
-    EXPECT_EQ(added->connectedBody.Get(), end);
-    EXPECT_FALSE(added->autoAnchor);
-    EXPECT_EQ(added->anchor, glm::vec2(0, 0));
-    EXPECT_EQ(added->connectedAnchor, glm::vec2(0, 0));
+    EXPECT_EQ(added->ConnectedBody().Get(), end);
+    EXPECT_FALSE(added->AutoAnchor());
+    EXPECT_EQ(added->Anchor(), glm::vec2(0, 0));
+    EXPECT_EQ(added->ConnectedAnchor(), glm::vec2(0, 0));
     EXPECT_EQ(second->ropeSegments.back().Get(), &end->Object());
     EXPECT_EQ(end->Object().GetAll<Hinge2D>().size(), 1u);
 }
@@ -313,7 +313,7 @@ TEST_F(RopeFixture, NothingHappensBeforeInit) {
 
 TEST_F(RopeFixture, RetiresWhenTheFirstSegmentFallsBelowMinus100) {
     Body2D* start = Anchor({0, 0});
-    start->bodyType = BodyType2D::Kinematic;
+    start->SetBodyType(BodyType2D::Kinematic);
     Rope* rope = BuiltRope(start, Character({0, -2}));
     Frames(2);
     ASSERT_TRUE(rope->Object().Active());
@@ -346,7 +346,7 @@ std::unique_ptr<SceneObject> PrebuiltTemplate(SceneObject& segment) {
     rope->segmentCountForReferenceDistance = 10;
     auto start = std::make_unique<SceneObject>("Start");
     auto* sb = start->Add<Body2D>();
-    sb->bodyType = BodyType2D::Static;
+    sb->SetBodyType(BodyType2D::Static);
     auto end = std::make_unique<SceneObject>("End");
     end->GetTransform().SetLocalPosition({0, -2.5f, 0});
     auto* eb = end->Add<Body2D>();
@@ -362,9 +362,9 @@ std::unique_ptr<SceneObject> PrebuiltTemplate(SceneObject& segment) {
         seg->GetTransform().SetLocalPosition({0, -0.5f * i, 0});
         seg->GetTransform().SetLocalScale(glm::vec3(0.5f));
         Hinge2D* j = seg->Get<Hinge2D>();
-        j->autoAnchor = false;
-        j->connectedBody = previous;
-        j->anchor = {0, i == 0 ? 0.0f : 1.0f};
+        j->SetAutoAnchor(false);
+        j->SetConnectedBody(previous);
+        j->SetAnchor({0, i == 0 ? 0.0f : 1.0f});
         previous = seg->Get<Body2D>();
         rope->ropeSegments.emplace_back(seg.get());
         root->AddChild(std::move(seg));
@@ -403,19 +403,19 @@ TEST_F(RopeFixture, LinkingAPrebuiltRopesEnds) {
     Body2D* character = Character({0.3f, 0});
     rope->LinkToFirstPoint(*pipeAnchor);
     Hinge2D* first = rope->ropeSegments[0]->Get<Hinge2D>();
-    EXPECT_EQ(first->connectedBody.Get(), pipeAnchor);
-    EXPECT_FALSE(first->autoAnchor);
-    EXPECT_EQ(first->anchor, glm::vec2(0, 0));
-    EXPECT_EQ(first->connectedAnchor, glm::vec2(0, 0));
+    EXPECT_EQ(first->ConnectedBody().Get(), pipeAnchor);
+    EXPECT_FALSE(first->AutoAnchor());
+    EXPECT_EQ(first->Anchor(), glm::vec2(0, 0));
+    EXPECT_EQ(first->ConnectedAnchor(), glm::vec2(0, 0));
     EXPECT_EQ(rope->startObject.Get(), pipeAnchor);
 
     Hinge2D* joint = character->Object().Get<Hinge2D>();
-    joint->anchor = {1, 1};
+    joint->SetAnchor({1, 1});
     rope->LinkObjectOnLastPoint(*joint);
-    EXPECT_EQ(joint->connectedBody.Get(), rope->ropeSegments.back()->Get<Body2D>());
-    EXPECT_FALSE(joint->autoAnchor);
-    EXPECT_EQ(joint->anchor, glm::vec2(0, 0));
-    EXPECT_EQ(joint->connectedAnchor, glm::vec2(0, 0));
+    EXPECT_EQ(joint->ConnectedBody().Get(), rope->ropeSegments.back()->Get<Body2D>());
+    EXPECT_FALSE(joint->AutoAnchor());
+    EXPECT_EQ(joint->Anchor(), glm::vec2(0, 0));
+    EXPECT_EQ(joint->ConnectedAnchor(), glm::vec2(0, 0));
     EXPECT_EQ(rope->endObject.Get(), character);
 }
 

@@ -95,10 +95,10 @@ TEST_F(RopeContentTest, PipeRopeTemplatePreparesItselfLinksAndGrows) {
     rope->SetRaycastEnable(false);
     Body2D* anchor = Anchor({0, 3}, "Pipe anchor");
     Body2D* character = Character({0.3f, 3});
-    character->simulated = false;
+    character->SetSimulated(false);
     rope->LinkToFirstPoint(*anchor);
     rope->LinkObjectOnLastPoint(*character->Object().Get<Hinge2D>());
-    character->simulated = true;
+    character->SetSimulated(true);
     Frames(30);
     const float hidden = glm::length(character->Position() - anchor->Position());
     EXPECT_LT(hidden, 1.2f);

@@ -108,11 +108,11 @@ TEST_F(RopeCuttingTest, DropPhysicsOnAnUncutRopeReachesTheEndBody) {
     EXPECT_EQ(log.Lines()[0].context->id, rope->Object().Id());
     for (const auto& h : rope->ropeSegments) {
         Body2D* b = h->Get<Body2D>();
-        EXPECT_EQ(b->linearDrag, 0.0f);
-        EXPECT_EQ(b->gravityScale, 3.0f);
+        EXPECT_EQ(b->LinearDrag(), 0.0f);
+        EXPECT_EQ(b->GravityScale(), 3.0f);
     }
-    EXPECT_EQ(end->gravityScale, 3.0f);
-    EXPECT_EQ(end->linearDrag, 0.0f);
+    EXPECT_EQ(end->GravityScale(), 3.0f);
+    EXPECT_EQ(end->LinearDrag(), 0.0f);
     rope->ChangeRopePysicsForDrop();  // any number of times
     EXPECT_EQ(log.Count("ChangeRopePysicsForDrop Rope"), 2);
 }
@@ -122,15 +122,15 @@ TEST_F(RopeCuttingTest, DropPhysicsOnARopeCutAtEntry0OnlyLogs) {
     LogCapture log;
     rope->ChangeRopePysicsForDrop();
     EXPECT_EQ(log.Texts(), std::vector<std::string>{"ChangeRopePysicsForDrop Rope"});
-    EXPECT_EQ(end->gravityScale, 1.0f);
-    for (const auto& h : rope->ropeSegments2) EXPECT_NE(h->Get<Body2D>()->gravityScale, 3.0f);
+    EXPECT_EQ(end->GravityScale(), 1.0f);
+    for (const auto& h : rope->ropeSegments2) EXPECT_NE(h->Get<Body2D>()->GravityScale(), 3.0f);
 }
 
 TEST_F(RopeCuttingTest, DropPhysicsAfterAMiddleCutTouchesOnlyTheEntriesBeforeIt) {
     rope->SliceFrom(*rope->ropeSegments[4], BROKEN_ROPE_LAYER);
     rope->ChangeRopePysicsForDrop();
-    for (const auto& h : rope->ropeSegments) EXPECT_EQ(h->Get<Body2D>()->gravityScale, 3.0f);
-    for (const auto& h : rope->ropeSegments2) EXPECT_EQ(h->Get<Body2D>()->gravityScale, 1.0f);
+    for (const auto& h : rope->ropeSegments) EXPECT_EQ(h->Get<Body2D>()->GravityScale(), 3.0f);
+    for (const auto& h : rope->ropeSegments2) EXPECT_EQ(h->Get<Body2D>()->GravityScale(), 1.0f);
 }
 
 TEST_F(RopeCuttingTest, RaycastSwitchMovesEntriesAndTheirDirectChildren) {
@@ -199,14 +199,14 @@ TEST_F(RopeCuttingTest, EachStepInsertsACopyOfEntry1AfterEntry0) {
     EXPECT_EQ(rope->ropeSegments[0].Get(), first);
     EXPECT_EQ(rope->ropeSegments[2].Get(), source);
     EXPECT_EQ(added->Parent(), source->Parent());
-    EXPECT_EQ(added->Get<Body2D>()->linearDrag, 0.1f);
+    EXPECT_EQ(added->Get<Body2D>()->LinearDrag(), 0.1f);
     EXPECT_EQ(added->GetTransform().LocalRotation(), glm::quat(1, 0, 0, 0));
     Hinge2D* j = added->Get<Hinge2D>();
-    EXPECT_FALSE(j->autoAnchor);
-    EXPECT_EQ(j->connectedAnchor, glm::vec2(0, -1));
-    EXPECT_EQ(j->anchor, glm::vec2(0, 0));
-    EXPECT_EQ(j->connectedBody.Get(), first->Get<Body2D>());
-    EXPECT_EQ(source->Get<Hinge2D>()->connectedBody.Get(), added->Get<Body2D>());
+    EXPECT_FALSE(j->AutoAnchor());
+    EXPECT_EQ(j->ConnectedAnchor(), glm::vec2(0, -1));
+    EXPECT_EQ(j->Anchor(), glm::vec2(0, 0));
+    EXPECT_EQ(j->ConnectedBody().Get(), first->Get<Body2D>());
+    EXPECT_EQ(source->Get<Hinge2D>()->ConnectedBody().Get(), added->Get<Body2D>());
     EXPECT_NE(added->Get<RopeSegmentView>(), nullptr);
 }
 

@@ -87,16 +87,16 @@ protected:
         auto root = std::make_unique<SceneObject>("Segment");
         root->SetLayer(ROPE_LAYER);
         auto* body = root->Add<Body2D>();
-        body->mass = values.mass;
-        body->linearDrag = values.linearDrag;
-        body->angularDrag = values.angularDrag;
+        body->SetMass(values.mass);
+        body->SetLinearDrag(values.linearDrag);
+        body->SetAngularDrag(values.angularDrag);
         root->Add<Hinge2D>();
         root->Add<RopeSegmentView>();
         auto collider = std::make_unique<SceneObject>("Collider");
         collider->SetLayer(ROPE_LAYER);
         auto* c = collider->Add<Collider2D>();
-        c->size = {0.3f, 1.0f};
-        c->offset = {0.0f, 0.5f};
+        c->SetSize({0.3f, 1.0f});
+        c->SetOffset({0.0f, 0.5f});
         root->AddChild(std::move(collider));
         return root;
     }
@@ -105,7 +105,7 @@ protected:
         SceneObject* o = scene.CreateObject(name, levelObject);
         o->GetTransform().SetPosition({at, 0});
         auto* b = o->Add<Body2D>();
-        b->bodyType = BodyType2D::Static;
+        b->SetBodyType(BodyType2D::Static);
         return b;
     }
 
@@ -116,15 +116,15 @@ protected:
         o->SetTag("Ball");
         o->GetTransform().SetPosition({at, 0});
         auto* b = o->Add<Body2D>();
-        b->mass = mass;
-        b->linearDrag = 0.5f;
-        b->angularDrag = 1.0f;
+        b->SetMass(mass);
+        b->SetLinearDrag(0.5f);
+        b->SetAngularDrag(1.0f);
         o->Add<Hinge2D>();
         SceneObject* model = scene.CreateObject("Model", o);
         model->SetLayer(CHARACTER_LAYER);
         auto* c = model->Add<Collider2D>();
-        c->shape = ColliderShape2D::Circle;
-        c->radius = 0.4f;
+        c->SetShape(ColliderShape2D::Circle);
+        c->SetRadius(0.4f);
         scene.CreateObject("Detail", model)->SetLayer(CHARACTER_LAYER);
         return b;
     }

@@ -44,8 +44,8 @@ protected:
     // A character as content/templates/character.json authors its body (1 kg unless asked).
     Body2D* GameCharacter(glm::vec2 at, float mass = 1.0f, const std::string& name = "Character") {
         Body2D* b = Character(at, mass, name);
-        b->linearDrag = 0.1f;
-        b->angularDrag = 0.5f;
+        b->SetLinearDrag(0.1f);
+        b->SetAngularDrag(0.5f);
         return b;
     }
 
@@ -97,7 +97,7 @@ protected:
                 for (const auto& h : r->ropeSegments)
                     if (h->Get<RopeSegmentView>()) {
                         h->Get<Body2D>()->SetVelocity({0, 0});
-                        h->Get<Body2D>()->linearDrag = 0.1f;
+                        h->Get<Body2D>()->SetLinearDrag(0.1f);
                     }
         }
         while (scene.Clock().time < 2.0 - 1e-6) Frames(1);
@@ -153,13 +153,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RopePhysicsTest, CutEndFallsAtGravityScale3WithNothingHoldingIt) {
     Body2D* anchor = Anchor({0, 0});
     Body2D* character = Character({0, -3});
-    character->linearDrag = 0;
+    character->SetLinearDrag(0);
     Rope* rope = GameRope(anchor, character);
     loop.RunFor(1.0f, 1.0f / 60.0f);
     rope->SliceFrom(*rope->ropeSegments[3], BROKEN_ROPE_LAYER);
     // What the level does for a character that no longer reaches an anchor.
     rope->ChangeRopePysicsForDrop();
-    character->gravityScale = 3;
+    character->SetGravityScale(3);
     const glm::vec2 v0 = character->Velocity();
     const float y0 = character->Position().y;
     Frames(30);  // 0.5 s, 25 steps

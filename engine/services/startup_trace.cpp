@@ -6,6 +6,10 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__linux__) && defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace dangle::StartupTrace {
 
 namespace {
@@ -27,16 +31,37 @@ State& Get() {
 // Starts the clock during static initialisation, on the thread that runs main.
 [[maybe_unused]] const bool g_started = (Get(), true);
 
+// Resident and peak resident memory (VmRSS, VmHWM) and the allocator's bytes in use, in KiB.
+void ReadMemory(Step& step) {
+#if defined(__linux__) && defined(__GLIBC__)
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[128];
+        while (std::fgets(line, sizeof line, f)) {
+            long kb = 0;
+            if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) step.residentKb = kb;
+            else if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) step.peakResidentKb = kb;
+        }
+        std::fclose(f);
+    }
+    const struct mallinfo2 m = mallinfo2();
+    step.heapKb = static_cast<long>((m.uordblks + m.hblkhd) / 1024);
+#else
+    (void)step;
+#endif
+}
+
 }  // namespace
 
 double Now() { return std::chrono::duration<double, std::milli>(Clock::now() - Get().start).count(); }
 
 void Mark(std::string name) {
     State& s = Get();
-    const double ms = Now();
-    const bool main = std::this_thread::get_id() == s.mainThread;
+    // The time and the memory are read together, under the lock: steps in the order of their
+    // times are in the order their memory was read.
     std::lock_guard lock(s.mutex);
-    s.steps.push_back({std::move(name), ms, main});
+    Step step{std::move(name), Now(), std::this_thread::get_id() == s.mainThread};
+    ReadMemory(step);
+    s.steps.push_back(std::move(step));
 }
 
 std::vector<Step> Steps() {
@@ -52,8 +77,13 @@ std::string Format(const std::vector<Step>& steps) {
     double lastMain = 0.0, lastOther = 0.0;
     for (const Step& s : steps) {
         double& last = s.mainThread ? lastMain : lastOther;
-        char line[64];
-        std::snprintf(line, sizeof line, " at %.1f ms (+%.1f ms)\n", s.ms, s.ms - last);
+        char line[160];
+        if (s.residentKb > 0)
+            std::snprintf(line, sizeof line, " at %.1f ms (+%.1f ms), resident %.1f MB (peak %.1f MB), heap %.1f MB\n", s.ms,
+                          s.ms - last, static_cast<double>(s.residentKb) / 1024.0,
+                          static_cast<double>(s.peakResidentKb) / 1024.0, static_cast<double>(s.heapKb) / 1024.0);
+        else
+            std::snprintf(line, sizeof line, " at %.1f ms (+%.1f ms)\n", s.ms, s.ms - last);
         last = s.ms;
         out += (s.mainThread ? "" : "[thread] ") + s.name + line;
     }

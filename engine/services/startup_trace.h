@@ -17,6 +17,11 @@ struct Step {
     std::string name;
     double ms = 0.0;   // since the clock started
     bool mainThread = true;
+    // The process's memory when the step was reached, in KiB (0 where the system does not say):
+    // resident now, the most resident so far, and what the allocator has handed out.
+    long residentKb = 0;
+    long peakResidentKb = 0;
+    long heapKb = 0;
 };
 
 // Milliseconds since the clock started.
@@ -25,8 +30,9 @@ double Now();
 void Mark(std::string name);
 // The steps marked so far, in the order they were reached.
 std::vector<Step> Steps();
-// The steps as lines: "NAME at T ms (+D ms)", D the time since the step before on the same
-// thread; steps of other threads are marked "[thread]".
+// The steps as lines: "NAME at T ms (+D ms), resident R MB (peak P MB), heap H MB", D the time
+// since the step before on the same thread (MB of 1024 KiB); steps of other threads are marked
+// "[thread]".
 std::string Format(const std::vector<Step>& steps);
 
 }  // namespace dangle::StartupTrace

@@ -353,6 +353,17 @@ TEST_F(WindowCase, TheStartupTraceGivesEachStepUpToTheFirstFrameShown) {
         EXPECT_GE(ms, last) << line;
         last = ms;
         steps.push_back(line.substr(0, at));
+        // Each step says the memory then: resident, the most resident so far, the heap in use.
+        double resident = 0.0, peak = 0.0, heap = -1.0;
+        const size_t memory = line.find(", resident ");
+        ASSERT_NE(memory, std::string::npos) << line;
+        ASSERT_EQ(std::sscanf(line.c_str() + memory, ", resident %lf MB (peak %lf MB), heap %lf MB", &resident, &peak, &heap), 3)
+            << line;
+        EXPECT_GT(resident, 1.0) << line;
+        EXPECT_GE(peak, resident) << line;
+        EXPECT_GE(heap, 0.0) << line;
+        // (Not compared with the steps before: the kernel sums its counts per processor only
+        // approximately, so a later reading of the peak may be a little below an earlier one.)
     }
     auto position = [&](const std::string& step) {
         return static_cast<int>(std::find(steps.begin(), steps.end(), step) - steps.begin());

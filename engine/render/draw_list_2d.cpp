@@ -83,8 +83,9 @@ void DrawList2D::CutOut(glm::vec2 min, glm::vec2 max, glm::vec2 holeMin, glm::ve
 }
 
 glm::vec2 DrawList2D::Text(Font& font, std::string_view text, glm::vec2 topLeft, float pixelHeight, Color color) {
-    ImageRef atlas = font.Atlas();
-    for (const Font::Quad& q : font.Layout(text, topLeft, pixelHeight))
+    const std::vector<Font::Quad> quads = font.Layout(text, topLeft, pixelHeight);
+    const ImageRef atlas = font.Atlas();  // after the layout: the atlas its coordinates are in
+    for (const Font::Quad& q : quads)
         Quad(q.min, q.max, q.uvMin, q.uvMax, color, (q.min + q.max) * 0.5f, (q.max - q.min) * 0.5f, 0.0f, Mode::Text,
              atlas);
     return font.Measure(text, pixelHeight);
@@ -94,8 +95,9 @@ void DrawList2D::TextInBox(Font& font, std::string_view text, glm::vec2 min, glm
                            Color color, Font::Align align) {
     const glm::vec2 size = font.Measure(text, pixelHeight);
     const glm::vec2 topLeft(min.x, min.y + (max.y - min.y - size.y) * 0.5f);
-    ImageRef atlas = font.Atlas();
-    for (const Font::Quad& q : font.Layout(text, topLeft, pixelHeight, align, max.x - min.x))
+    const std::vector<Font::Quad> quads = font.Layout(text, topLeft, pixelHeight, align, max.x - min.x);
+    const ImageRef atlas = font.Atlas();  // after the layout: the atlas its coordinates are in
+    for (const Font::Quad& q : quads)
         Quad(q.min, q.max, q.uvMin, q.uvMax, color, (q.min + q.max) * 0.5f, (q.max - q.min) * 0.5f, 0.0f, Mode::Text,
              atlas);
 }

@@ -50,7 +50,7 @@ std::shared_ptr<Font> Font::Load(const std::string& path, std::string* problem) 
     font->ascent_ = static_cast<float>(ascent) / height;
     font->descent_ = static_cast<float>(descent) / height;
     font->lineHeight_ = static_cast<float>(ascent - descent + gap) / height;
-    font->atlas_ = std::make_shared<Image>(ATLAS_SIZE, ATLAS_SIZE, Color(1, 1, 1, 0));
+    font->atlas_ = std::make_shared<Image>(ATLAS_SIZE, ATLAS_FIRST_ROWS, Color(1, 1, 1, 0));
     return font;
 }
 
@@ -123,16 +123,19 @@ const Font::Glyph& Font::GetGlyph(uint32_t codepoint) {
             if (!reportedFull_) Log::Error("Font atlas is full; further characters are left out");
             reportedFull_ = true;
         } else {
+            if (penY_ + h + 1 > atlas_->Height()) {
+                int rows = atlas_->Height();
+                while (penY_ + h + 1 > rows) rows *= 2;
+                atlas_ = std::make_shared<Image>(*atlas_, rows, Color(1, 1, 1, 0));
+            }
             std::vector<uint8_t>& px = atlas_->MutablePixels();
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
                     px[(static_cast<size_t>(penY_ + y) * ATLAS_SIZE + static_cast<size_t>(penX_ + x)) * 4 + 3] =
                         sdf[y * w + x];
             atlas_->Touch();
-            const float inv = 1.0f / static_cast<float>(ATLAS_SIZE);
             g.baked = true;
-            g.uvMin = glm::vec2(static_cast<float>(penX_), static_cast<float>(penY_)) * inv;
-            g.uvMax = glm::vec2(static_cast<float>(penX_ + w), static_cast<float>(penY_ + h)) * inv;
+            g.cellMin = glm::vec2(static_cast<float>(penX_), static_cast<float>(penY_));
             g.offset = glm::vec2(static_cast<float>(xoff), static_cast<float>(yoff));
             g.size = glm::vec2(static_cast<float>(w), static_cast<float>(h));
             penX_ += w + 1;
@@ -196,8 +199,8 @@ std::vector<Font::Quad> Font::Layout(std::string_view text, glm::vec2 topLeft, f
                 Quad q;
                 q.min = glm::vec2(x, baseline) + g.offset * k;
                 q.max = q.min + g.size * k;
-                q.uvMin = g.uvMin;
-                q.uvMax = g.uvMax;
+                q.uvMin = g.cellMin;  // in pixels until every glyph of the text is baked
+                q.uvMax = g.cellMin + g.size;
                 q.codepoint = cp;
                 out.push_back(q);
             }
@@ -205,6 +208,14 @@ std::vector<Font::Quad> Font::Layout(std::string_view text, glm::vec2 topLeft, f
             prev = &g;
         }
         baseline += LineHeight(pixelHeight);
+    }
+    // A glyph baked on the way may have made the atlas taller: every quad takes the rows it has now.
+    // (Both sizes are powers of two, so these are exact: a quad's texels are the same whatever the
+    // atlas's height.)
+    const glm::vec2 perPixel(1.0f / static_cast<float>(atlas_->Width()), 1.0f / static_cast<float>(atlas_->Height()));
+    for (Quad& q : out) {
+        q.uvMin *= perPixel;
+        q.uvMax *= perPixel;
     }
     return out;
 }

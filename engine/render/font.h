@@ -27,13 +27,14 @@ public:
     static constexpr float BAKE_SIZE = 40.0f;  // pixel height of the baked glyphs
     static constexpr int SPREAD = 5;           // pixels of distance field around each baked glyph
     static constexpr int ON_EDGE = 160;        // atlas value (of 255) on the outline
-    static constexpr int ATLAS_SIZE = 1024;
+    static constexpr int ATLAS_SIZE = 1024;    // width of the atlas, and its most rows
+    static constexpr int ATLAS_FIRST_ROWS = 64;  // rows of a new atlas; doubled when a shelf needs more
 
     enum class Align { Left, Center, Right };
 
     struct Quad {
         glm::vec2 min{0.0f}, max{0.0f};      // pixels
-        glm::vec2 uvMin{0.0f}, uvMax{0.0f};  // atlas coordinates, v downwards
+        glm::vec2 uvMin{0.0f}, uvMax{0.0f};  // coordinates in Atlas() as it is after the layout, v downwards
         uint32_t codepoint = 0;
     };
 
@@ -57,7 +58,10 @@ public:
     std::vector<Quad> Layout(std::string_view text, glm::vec2 topLeft, float pixelHeight, Align align = Align::Left,
                              float boxWidth = 0.0f);
 
-    // The atlas: white, the distance field in alpha (ON_EDGE on the outline, more inside).
+    // The atlas: white, the distance field in alpha (ON_EDGE on the outline, more inside). It is
+    // ATLAS_SIZE wide and as many rows tall (a power of two) as its glyphs need, up to ATLAS_SIZE:
+    // a bake that needs more rows puts a taller copy in its place (an image already handed out
+    // keeps the glyphs it had, at the coordinates laid out for it).
     ImageRef Atlas() const { return atlas_; }
     // Whether the font has a glyph of its own for `codepoint`.
     bool HasGlyph(uint32_t codepoint) const;
@@ -68,7 +72,7 @@ public:
 private:
     struct Glyph {
         bool baked = false;          // has an atlas cell (blank glyphs have none)
-        glm::vec2 uvMin{0.0f}, uvMax{0.0f};
+        glm::vec2 cellMin{0.0f};     // the cell's top-left in atlas pixels
         glm::vec2 offset{0.0f};      // pen position to the cell's top-left, at BAKE_SIZE
         glm::vec2 size{0.0f};        // cell size at BAKE_SIZE
         float advance = 0.0f;        // at BAKE_SIZE

@@ -34,6 +34,11 @@ Image::Image(int width, int height, Color fill) {
     for (size_t i = 0; i < rgba_.size(); i += 4) std::memcpy(&rgba_[i], px, 4);
 }
 
+Image::Image(const Image& top, int height, Color fill) : Image(top.width_, std::max(height, top.height_), fill) {
+    std::copy(top.rgba_.begin(), top.rgba_.end(), rgba_.begin());
+    version_ = top.version_ + 1;
+}
+
 const uint8_t* Image::Bytes(int x, int y) const {
     x = std::clamp(x, 0, std::max(width_ - 1, 0));
     y = std::clamp(y, 0, std::max(height_ - 1, 0));

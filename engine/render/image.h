@@ -17,6 +17,9 @@ class Image {
 public:
     Image() = default;
     Image(int width, int height, Color fill = Color(0, 0, 0, 0));
+    // A taller copy of `top`: its rows, then rows of `fill` down to `height` (never fewer rows than
+    // top has). Its version follows top's, so whatever showed top uploads this one.
+    Image(const Image& top, int height, Color fill);
 
     int Width() const { return width_; }
     int Height() const { return height_; }

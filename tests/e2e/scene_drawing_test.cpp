@@ -148,5 +148,55 @@ TEST(SceneDrawing, TextIsDrawnInTheShapesOfItsGlyphs) {
     scene.DestroyAll();
 }
 
+// Text looks the same whatever the atlas's height: drawn by a font whose atlas has one shelf, and
+// again after laying out many more glyphs made it grow (in the same text: the O is laid out before
+// the glyphs that need the new rows), the pixels are the same.
+TEST(SceneDrawing, TextLooksTheSameAfterTheAtlasGrew) {
+    ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
+    const AppWindow::Options options = OneHiddenFrame();
+    std::string problem;
+    std::unique_ptr<AppWindow> window = AppWindow::Open(options, problem);
+    if (!window) GTEST_SKIP() << "no off-screen window here: " << problem;
+    const std::shared_ptr<Font> font = Font::Load(Font::DEFAULT_PATH, &problem);
+    if (!font) GTEST_SKIP() << problem;
+    std::string many;  // Cyrillic capitals and small letters, then Greek: beyond one shelf
+    for (uint32_t cp : {0x410u, 0x3B1u})
+        for (uint32_t c = cp; c < cp + 64; ++c)
+            if (font->HasGlyph(c)) {
+                many += static_cast<char>(0xC0 | (c >> 6));
+                many += static_cast<char>(0x80 | (c & 0x3F));
+            }
+    Scene scene;
+    window->Attach(scene);
+    Renderer& renderer = *window->GetRenderer();
+    renderer.settings.backgroundTop = renderer.settings.backgroundBottom = SKY;
+    // The text's left part, on screen; what follows the O runs off the right edge.
+    const glm::vec2 topLeft(40.0f, 300.0f);
+    const float height = 120.0f;
+    auto draw = [&](const std::string& text) {
+        window->Run(scene, [&] { renderer.Overlay().Text(*font, text, topLeft, height, Color(1, 1, 1, 1)); });
+        return renderer.ReadView();
+    };
+    const int firstRows = font->Atlas()->Height();
+    const Image small = draw("Og");
+    ASSERT_EQ(font->Atlas()->Height(), firstRows) << "two glyphs fit in the first shelf";
+    const Image grownInText = draw("Og" + many);
+    ASSERT_GT(font->Atlas()->Height(), firstRows) << "the text's glyphs took more rows";
+    const Image grown = draw("Og");
+    ASSERT_FALSE(small.Empty());
+    // The O and the g (the text's part that is the same in all three).
+    const glm::ivec2 min(static_cast<int>(topLeft.x) - 10, static_cast<int>(topLeft.y) - 10);
+    const glm::ivec2 max(min.x + static_cast<int>(font->Measure("Og", height).x), min.y + static_cast<int>(height) + 20);
+    int differs = 0, white = 0;
+    for (int y = min.y; y < max.y; ++y)
+        for (int x = min.x; x < max.x; ++x) {
+            differs += small.At(x, y) == grown.At(x, y) && small.At(x, y) == grownInText.At(x, y) ? 0 : 1;
+            white += Near(small.At(x, y), Color(1, 1, 1, 1)) ? 1 : 0;
+        }
+    EXPECT_GT(white, 200) << "the O and the g were drawn";
+    EXPECT_EQ(differs, 0) << "pixels of the O and the g that changed when the atlas grew";
+    scene.DestroyAll();
+}
+
 }  // namespace
 }  // namespace dangle

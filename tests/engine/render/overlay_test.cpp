@@ -177,6 +177,102 @@ TEST(Font, MissingCharactersShowAsQuestionMarksAndBakeOnce) {
     EXPECT_GT(font->Atlas()->Version(), before);
 }
 
+// Many characters the font has, none of them ASCII: enough for several shelves of the atlas.
+std::string ManyCharacters(const Font& font, int count) {
+    std::string text;
+    for (uint32_t cp = 0x100; count > 0 && cp < 0x2000; ++cp) {
+        if (!font.HasGlyph(cp)) continue;
+        // UTF-8 of a code point below U+2000 (two or three bytes).
+        if (cp < 0x800) {
+            text += static_cast<char>(0xC0 | (cp >> 6));
+        } else {
+            text += static_cast<char>(0xE0 | (cp >> 12));
+            text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        }
+        text += static_cast<char>(0x80 | (cp & 0x3F));
+        --count;
+    }
+    return text;
+}
+
+// The atlas starts with a few rows and doubles them when a shelf needs more. A glyph keeps its
+// texels: its quad's coordinates, scaled to the atlas it is laid out for, name the same pixels,
+// and an atlas handed out before keeps what it showed.
+TEST(Font, TheAtlasGrowsByRowsAndGlyphsKeepTheirTexels) {
+    std::string problem;
+    const std::shared_ptr<Font> font = Font::Load(Font::DEFAULT_PATH, &problem);
+    if (!font) GTEST_SKIP() << problem;
+    const ImageRef first = font->Atlas();
+    EXPECT_EQ(first->Width(), 1024);
+    EXPECT_EQ(first->Height(), 64) << "a new font's atlas holds one shelf of glyphs";
+    const Font::Quad o = font->Layout("O", {0, 0}, 40.0f).at(0);
+    const uint64_t version = first->Version();
+
+    const std::string many = ManyCharacters(*font, 150);
+    const std::vector<Font::Quad> quads = font->Layout("O" + many, {0, 0}, 40.0f);
+    const ImageRef grown = font->Atlas();
+    ASSERT_NE(grown, first) << "150 more glyphs take more than one shelf";
+    EXPECT_EQ(grown->Width(), 1024);
+    EXPECT_GE(grown->Height(), 256);
+    EXPECT_EQ(grown->Height() & (grown->Height() - 1), 0) << "rows stay a power of two";
+    EXPECT_GT(grown->Version(), version) << "whatever showed the old atlas uploads the new one";
+    ASSERT_EQ(quads.size(), 151u);
+    const std::vector<uint8_t> left = first->Pixels();
+    font->Layout("0123456789", {0, 0}, 40.0f);
+    EXPECT_EQ(first->Pixels(), left) << "glyphs baked later go to the new atlas only";
+
+    // The O laid out before and after: the same atlas pixels, each in its own atlas's coordinates.
+    const glm::vec2 oldSize(first->Width(), first->Height()), newSize(grown->Width(), grown->Height());
+    EXPECT_EQ(o.uvMin * oldSize, quads[0].uvMin * newSize) << "the O laid out first in the text";
+    EXPECT_EQ(o.uvMax * oldSize, quads[0].uvMax * newSize);
+    EXPECT_EQ(o.max - o.min, quads[0].max - quads[0].min);
+    for (int y = static_cast<int>(o.uvMin.y * oldSize.y); y < static_cast<int>(o.uvMax.y * oldSize.y); ++y)
+        for (int x = static_cast<int>(o.uvMin.x * oldSize.x); x < static_cast<int>(o.uvMax.x * oldSize.x); ++x)
+            ASSERT_EQ(first->At(x, y), grown->At(x, y)) << x << ", " << y;
+    // Every quad of the text lies in the rows the grown atlas has, the last glyphs below the first shelf.
+    for (const Font::Quad& q : quads) {
+        EXPECT_GE(q.uvMin.y, 0.0f);
+        EXPECT_LE(q.uvMax.y, 1.0f);
+    }
+    EXPECT_GT(quads.back().uvMin.y * newSize.y, 64.0f);
+    EXPECT_EQ(font->Layout("O", {0, 0}, 40.0f).at(0).uvMin, quads[0].uvMin) << "laid out again, in the grown atlas";
+}
+
+// Text in the overlay takes the atlas its quads were laid out for, also when laying it out made
+// the atlas grow.
+TEST(DrawList2D, TextTakesTheAtlasItsQuadsAreLaidOutIn) {
+    std::string problem;
+    const std::shared_ptr<Font> font = Font::Load(Font::DEFAULT_PATH, &problem);
+    if (!font) GTEST_SKIP() << problem;
+    DrawList2D list;
+    const ImageRef first = font->Atlas();
+    list.Text(*font, "O" + ManyCharacters(*font, 150), {0, 0}, 40.0f, Color(1, 1, 1, 1));
+    ASSERT_NE(font->Atlas(), first) << "150 glyphs take more than one shelf";
+    ASSERT_EQ(list.Batches().size(), 1u);
+    EXPECT_EQ(list.Batches().back().texture, font->Atlas()) << "Text";
+    const ImageRef second = font->Atlas();
+    list.TextInBox(*font, ManyCharacters(*font, 300), {0, 0}, {100, 100}, 40.0f, Color(1, 1, 1, 1));
+    ASSERT_NE(font->Atlas(), second) << "150 more glyphs take more rows again";
+    ASSERT_EQ(list.Batches().size(), 2u);
+    EXPECT_EQ(list.Batches().back().texture, font->Atlas()) << "TextInBox";
+    EXPECT_EQ(list.Batches().front().texture, second) << "the text laid out before keeps its atlas";
+}
+
+TEST(ImageTest, ATallerCopyKeepsTheRowsAndFillsTheRest) {
+    Image top(2, 2, Color(1, 0, 0, 1));
+    top.Set(1, 1, Color(0, 0, 1, 1));
+    top.Touch();
+    const Image taller(top, 4, Color(1, 1, 1, 0));
+    ASSERT_EQ(taller.Width(), 2);
+    ASSERT_EQ(taller.Height(), 4);
+    EXPECT_EQ(taller.At(0, 0), Color(1, 0, 0, 1));
+    EXPECT_EQ(taller.At(1, 1), Color(0, 0, 1, 1));
+    EXPECT_EQ(taller.At(0, 2), Color(1, 1, 1, 0));
+    EXPECT_EQ(taller.At(1, 3), Color(1, 1, 1, 0));
+    EXPECT_GT(taller.Version(), top.Version());
+    EXPECT_EQ(Image(top, 1, Color(0, 0, 0, 0)).Height(), 2) << "never shorter than the image copied";
+}
+
 TEST(ImageTest, PngRoundTripAndAWriteThatCannotHappen) {
     Image img(3, 2, Color(0, 0, 1, 1));
     img.Set(0, 0, Color(1, 0, 0, 1));

@@ -12,9 +12,10 @@
 // The fields are read and written through the accessors below. A setter that changes a value
 // marks the hinge and puts it, once, on its world's list of changed hinges; the next step makes
 // the joint again when the connected body, an anchor or a limit differs from what it was made
-// with. A hinge also depends on its bodies' Box2D bodies and scales: a step in which any body of
-// the world was made, removed or rescaled compares every hinge, as does one after a hinge came or
-// went; any other step looks at the marked hinges only. FieldsWritten() marks the hinge after a
+// with; a hinge that enters the world is marked too. A hinge also depends on its bodies' Box2D
+// bodies and scales: a step in which any body of the world was made or rescaled compares every
+// hinge (a body removed takes its joints with it at once); any other step looks at the marked
+// hinges only. FieldsWritten() marks the hinge after a
 // write behind the setters' back (the reflection codec).
 #include <cstdint>
 

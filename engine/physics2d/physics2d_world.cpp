@@ -596,7 +596,6 @@ void Physics2DWorld::DestroyBody(Body2D& b) {
     b.pendingAngularVelocity_ = glm::degrees(b.body_->GetAngularVelocity());
     world_->DestroyBody(b.body_);
     b.body_ = nullptr;
-    allHinges_ = true;
     // Colliders below the body look for the next body up.
     for (Collider2D* c : b.Object().FindAllInTree<Collider2D>(true)) c->attachDirty_ = true;
 }
@@ -895,7 +894,7 @@ void Physics2DWorld::BuildFixtures(Collider2D& c) {
 
 void Physics2DWorld::SyncHinges() {
     if (allHinges_) {
-        // A body was made, removed or rescaled, or the world started over: every hinge is compared.
+        // A body was made or rescaled, or the world started over: every hinge is compared.
         allHinges_ = false;
         for (Hinge2D* h : changedHinges_) h->fieldsChanged_ = false;
         changedHinges_.clear();

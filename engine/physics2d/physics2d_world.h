@@ -13,8 +13,9 @@
 //        ones (once); the sync compares only those with what Box2D was given, in the order of the
 //        world's lists (a walk gives the marked bodies their fields on its way and compares every
 //        collider, as it looks at each anyway);
-//      - hinges depend on their bodies' Box2D bodies and scales as well: after a step in which a
-//        body was made, removed or rescaled, every hinge is compared.
+//      - hinges depend on their bodies' Box2D bodies and scales as well: in a sync in which a body
+//        was made or rescaled every hinge is compared (a body removed takes its joints with it and
+//        tells their hinges at once).
 //      A step after which nothing moved and nothing was written touches no component at all
 //      (LastSyncCounts()).
 //   2. Box2D steps with the settings' iterations.
@@ -181,8 +182,9 @@ private:
     std::vector<Body2D*> changedBodies_, scratchBodies_;
     std::vector<Collider2D*> changedColliders_, scratchColliders_;
     std::vector<Hinge2D*> changedHinges_, scratchHinges_;
-    // A body was made, removed or rescaled (or the world started): hinges depend on their bodies'
-    // Box2D bodies and scales, so the next sync compares every hinge.
+    // A body was made or rescaled (or the world started): hinges depend on their bodies' Box2D
+    // bodies and scales, so the next sync compares every hinge. (A body removed takes its joints
+    // with it: DestroyBody tells their hinges.)
     bool allHinges_ = true;
     std::vector<Handle<Body2D>> massQueue_;  // bodies whose mass data must be set again
     // The scene's change counts as of which every body and collider was last found in place, and

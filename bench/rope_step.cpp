@@ -14,12 +14,23 @@
 // 6 position iterations, 480 bodies and 450 joints:
 //   before the scene skipped components without frame callbacks (three runs):
 //     engine median step 218-228 us, raw 175-183 us, engine / raw 1.24, 1.25, 1.29
-//   now (five alternating runs each):
+//   after the scene skipped them (five alternating runs each):
 //     engine (frame loop) median step  208.9 us
 //     raw Box2D median step            174.6 us
 //     engine / raw                     1.20 (CV 0.3 %)
 //     physics system alone             208 us
 //     engine with the 30 tubes         304 us per frame (tube work every second frame)
+//   with quiet steps walking no parents (the sync still compared every body's, collider's and
+//   hinge's fields with what Box2D was given), 2027-01-04, load 9-10, three runs of the program,
+//   old and new in turn:
+//     engine / raw 30 ropes            1.089, 1.093, 1.097  (engine 139-148 us, raw 127-135 us)
+//     scaling 10 / 30 / 100 / 300      1.081-1.088 / 1.093-1.096 / 1.103-1.111 / 1.141-1.261
+//     engine instructions a step       260 K beside Box2D's 1.47 M (callgrind); the sync 89 K
+//   now, the setters marking what changed (a quiet step compares no component), same minutes:
+//     engine / raw 30 ropes            1.040, 1.044, 1.054  (engine 135-142 us, raw 129-136 us)
+//     scaling 10 / 30 / 100 / 300      1.045-1.049 / 1.048-1.061 / 1.062-1.087 / 1.081-1.176
+//     engine instructions a step       175 K (the sync about 0; the write-back 129 K is the most
+//                                      of what is left, then the ropes' frame 33 K)
 #include <algorithm>
 #include <chrono>
 #include <cmath>

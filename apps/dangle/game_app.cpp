@@ -6,6 +6,9 @@
 #include <fstream>
 #include <future>
 #include <ostream>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "apps/command_line.h"
 #include "apps/dangle/daily_level.h"
@@ -79,6 +82,7 @@ std::unique_ptr<GameRun> GameRun::Create(const GameOptions& o, std::string& prob
     so.levels = index->levels;
     so.seed = o.seed.value_or(0);
     so.mechanicHints = true;
+    so.keepCheckedLevels = false;  // every level is checked now; a level is loaded for play when shown
     if (o.level) {
         if (*o.level < 0 || *o.level >= static_cast<int>(index->levels.size())) {
             problem = "--level " + std::to_string(*o.level) + ": no such level: " + LevelIndex::PATH + " lists " +
@@ -353,6 +357,12 @@ int GameMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
         if (game)
             if (const std::shared_ptr<Font> font = Font::Default())
                 for (const Text* text : game->GetScene().FindAll<Text>()) font->Measure(text->text, Font::BAKE_SIZE);
+#if defined(__GLIBC__)
+        // What the game's making let go (the level checks, files read, the font's first reads) is
+        // given back to the system: it lies in this thread's own allocator arena, which the main
+        // thread's drawing would not reuse.
+        malloc_trim(0);
+#endif
         StartupTrace::Mark("first frame's glyphs baked");
         return game;
     });

@@ -76,10 +76,19 @@ bool GameSession::Build(const Options& o, std::string& problem) {
                           *o.startIndex < static_cast<int>(o.levels.size());
     auto wanted = [&](size_t i) { return !onDemand || static_cast<int>(i) == *o.startIndex; };
     std::vector<const LevelView*> templates(o.levels.size(), nullptr);
-    for (size_t i = 0; i < o.levels.size(); ++i) {
-        if (!wanted(i)) continue;
-        templates[i] = LoadLevel(library, o.levels[i], problem);
-        if (!templates[i]) return false;
+    const bool checkOnly = !onDemand && !o.keepCheckedLevels;
+    if (checkOnly) {
+        // Every level is checked as it would load, then let go (its template, the templates it
+        // places and the files read for it go with the library).
+        ContentLibrary check(library.Root());
+        for (const std::string& level : o.levels)
+            if (!LoadLevel(check, level, problem)) return false;
+    } else {
+        for (size_t i = 0; i < o.levels.size(); ++i) {
+            if (!wanted(i)) continue;
+            templates[i] = LoadLevel(library, o.levels[i], problem);
+            if (!templates[i]) return false;
+        }
     }
     const std::optional<StarRule> starRule = StarRule::FromSettings(library.Settings(), problem);
     if (!starRule) return false;
@@ -130,15 +139,17 @@ bool GameSession::Build(const Options& o, std::string& problem) {
     manager->levelFiles = o.levels;
     manager->planCuts = planCuts;
     manager->starRule = *starRule;
-    if (onDemand)
-        manager->fetchLevel = [this](LevelManager& m, int index) {
+    if (onDemand || checkOnly)
+        manager->fetchLevel = [this, onDemand](LevelManager& m, int index) {
             if (index < 0 || index >= static_cast<int>(m.levelFiles.size())) return;
             ContentLibrary& lib = content_->Library();
             const std::string& path = m.levelFiles[static_cast<size_t>(index)];
             std::string why;
             if (const LevelView* view = LoadLevel(lib, path, why)) m.levelViews[static_cast<size_t>(index)] = Handle<LevelView>(view);
             else Log::Error("LevelManager: " + why);
-            if (index < static_cast<int>(m.planCuts.size())) m.planCuts[static_cast<size_t>(index)] = PlanCutsOf(lib, path);
+            // (Checked levels had their plans read with the others.)
+            if (onDemand && index < static_cast<int>(m.planCuts.size()))
+                m.planCuts[static_cast<size_t>(index)] = PlanCutsOf(lib, path);
         };
     manager_ = manager;
     if (o.daily) AddDaily(*o.daily);

@@ -60,6 +60,11 @@ public:
         // the error log and shows nothing). Without, every level is loaded first and a broken
         // one stops the session. A headless run playing one level reads one level file.
         bool levelsOnDemand = false;
+        // Without levelsOnDemand: whether the levels checked first stay loaded. When not (the
+        // window game), they are checked in a library of their own that is freed once they all
+        // load, and each level is loaded again when the manager first shows it: a broken level
+        // still stops the session, and only the levels played are kept in memory.
+        bool keepCheckedLevels = true;
         // The hints a level carries for a new mechanic (game/ui/mechanic_hint.h) cover the screen
         // until tapped away: the window shows them, headless runs (scripts, benchmarks) leave them out.
         bool mechanicHints = false;

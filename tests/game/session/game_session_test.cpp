@@ -176,6 +176,64 @@ TEST(GameSession, LevelsOnDemandAreReadWhenFirstShown) {
     }
 }
 
+// The window game's levels: every one is checked before the scene is built (a broken one stops the
+// session as when they are all kept), but only the level to start with is loaded for play, any
+// other when the manager first shows it; their plans are all read first, as when they are kept.
+TEST(GameSession, CheckedLevelsAreLoadedForPlayWhenFirstShown) {
+    Log::SetConsoleEnabled(false);
+    ContentCopy copy;
+    std::ofstream(copy.root / "levels/broken.json") << R"({"name": "Broken", "components": [{"type": "LevelVeiw"}]})";
+    const std::vector<std::string> good = {"levels/001_first_cut.json", "levels/002_two_colours.json", "levels/003_double_tied.json"};
+    std::ifstream solution(copy.root / "levels/solutions/003_double_tied.json");
+    const int planCuts = static_cast<int>(nlohmann::json::parse(solution)["actions"].size());
+    struct Case {
+        bool keep;
+        std::vector<std::string> levels;
+        const char* refused;  // the problem, or nullptr when the session is made
+    };
+    const Case cases[] = {
+        {false, {good[0], "levels/broken.json", good[2]},
+         "levels/broken.json: /components/0/type: unknown component type \"LevelVeiw\""},
+        {false, {good[0], good[1], "levels/missing.json"}, nullptr},
+        {true, good, nullptr},
+        {false, good, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.keep ? "kept" : "checked") + ": " + c.levels[1] + ", " + c.levels[2]);
+        GameContent content(copy.root);
+        TempData data;
+        GameSession::Options o;
+        o.levels = c.levels;
+        o.startIndex = 0;
+        o.dataDir = data.dir;
+        o.keepCheckedLevels = c.keep;
+        std::string problem;
+        auto session = GameSession::Create(content, o, problem);
+        const bool missing = c.levels[2] == "levels/missing.json";
+        if (c.refused || missing) {
+            EXPECT_EQ(session, nullptr);
+            if (c.refused) EXPECT_EQ(problem, c.refused);
+            else EXPECT_NE(problem.find("levels/missing.json"), std::string::npos) << problem;
+            continue;
+        }
+        ASSERT_NE(session, nullptr) << problem;
+        LevelManager* manager = session->Manager();
+        ASSERT_NE(manager, nullptr);
+        ASSERT_NE(session->Level(), nullptr);
+        EXPECT_TRUE(manager->levelViews[0]);
+        EXPECT_EQ(static_cast<bool>(manager->levelViews[1]), c.keep) << "loaded for play before it is shown";
+        EXPECT_EQ(static_cast<bool>(manager->levelViews[2]), c.keep);
+        EXPECT_EQ(manager->planCuts[2], planCuts) << "the plans are read with the levels";
+        manager->GoToNextLevel();
+        ASSERT_NE(session->Level(), nullptr);
+        ASSERT_TRUE(manager->levelViews[1]);
+        EXPECT_EQ(session->Level()->Object().Name(), manager->levelViews[1].Get()->Object().Name());
+        EXPECT_EQ(session->Level()->Object().Children().size(), manager->levelViews[1].Get()->Object().Children().size());
+        EXPECT_EQ(static_cast<bool>(manager->levelViews[2]), c.keep) << "the next level is not loaded with the one shown";
+        EXPECT_EQ(manager->planCuts[2], planCuts);
+    }
+}
+
 // A character revealed in the row is traced once, also one that entered the level after the run
 // last looked at the level's characters.
 TEST(PlayRun, TracesACharacterRevealedInTheRowOnce) {

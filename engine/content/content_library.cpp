@@ -1,9 +1,17 @@
 #include "engine/content/content_library.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
 
+#include "engine/content/plain_json.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/scene.h"
 
@@ -30,7 +38,76 @@ std::string Join(const std::string& pointer, size_t index) { return pointer + "/
 
 }  // namespace
 
+namespace {
+
+// The common case of a content path, in a few system calls: `full` is a regular file whose real
+// path lies inside `root`. The file is opened as a path only (O_PATH: nothing of it is read, a
+// device or a pipe is not opened) and the kernel names what it reached, links included. Nothing
+// when anything is otherwise (or the kernel cannot say): the caller then resolves the path step by
+// step and names the problem.
+std::optional<fs::path> ResolveRegularFileQuickly(const fs::path& full, const fs::path& root) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    const int fd = ::open(full.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    char real[PATH_MAX + 1];
+    ssize_t n = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        n = ::readlink(self.c_str(), real, PATH_MAX);
+    }
+    ::close(fd);
+    if (n <= 0 || n >= PATH_MAX || real[0] != '/') return std::nullopt;
+    fs::path canon(std::string(real, static_cast<size_t>(n)));
+    const fs::path rel = canon.lexically_relative(root);
+    if (rel.empty() || *rel.begin() == ".." || *rel.begin() == ".") return std::nullopt;
+    return canon;
+#else
+    (void)full;
+    (void)root;
+    return std::nullopt;
+#endif
+}
+
+// A regular file of at most `limit` bytes read with one look at it, one open and plain reads;
+// nothing when anything is otherwise, for the caller to look again and name the problem.
+std::optional<std::string> ReadRegularFileQuickly(const fs::path& p, std::uintmax_t limit) {
+#if defined(__unix__) || defined(__EMSCRIPTEN__)
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
+        static_cast<std::uintmax_t>(st.st_size) > limit)
+        return std::nullopt;
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    // Read at most one byte past the limit: a file that grows while it is read is refused.
+    std::string text(static_cast<size_t>(st.st_size) + 1, '\0');
+    size_t have = 0;
+    bool failed = false;
+    while (have <= limit) {
+        if (have == text.size()) text.resize(std::min<std::uintmax_t>(text.size() * 2, limit + 1));
+        const ssize_t n = ::read(fd, text.data() + have, text.size() - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failed = n < 0;
+            break;
+        }
+        have += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (failed || have > limit) return std::nullopt;
+    text.resize(have);
+    return text;
+#else
+    (void)p;
+    (void)limit;
+    return std::nullopt;
+#endif
+}
+
+}  // namespace
+
 std::optional<std::string> ReadWholeFile(const fs::path& p, std::uintmax_t limit, std::string& problem) {
+    if (auto text = ReadRegularFileQuickly(p, limit)) return text;
     std::error_code ec;
     const fs::file_status status = fs::status(p, ec);
     if (ec || !fs::is_regular_file(status)) {
@@ -469,6 +546,7 @@ std::optional<fs::path> ContentLibrary::ResolvePathUncached(const std::string& p
         return std::nullopt;
     }
     const fs::path full = root_ / norm;
+    if (auto canon = ResolveRegularFileQuickly(full, root_)) return canon;
     std::error_code ec;
     if (!fs::exists(full, ec)) {
         // A dangling link is still a link that may point outside; report it as missing either way.
@@ -509,6 +587,7 @@ std::optional<json> ContentLibrary::LoadJson(const std::string& path, std::vecto
         return std::nullopt;
     }
     try {
+        if (auto quick = ParsePlainJson(*text)) return quick;
         return json::parse(*text);
     } catch (const json::parse_error& e) {
         // Turn the byte offset into a line and column for the designer.

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "engine/scene/layers.h"
 #include "engine/scene/scene.h"
@@ -238,6 +239,73 @@ TEST_F(ContentTest, LinkPointingOutsideTheRootIsRefused) {
               std::vector<std::string>{"levels/l.json: /children/0/template: path \"templates/link.json\" leads "
                                        "outside the content root (through a link)"});
     fs::remove(outside);
+}
+
+// Where a content path leads, links included: inside the root it resolves to the real file,
+// through a link that leaves the root (a file's or a folder's) it is refused, and what is not a
+// regular file is named as such.
+TEST_F(ContentTest, PathsResolveThroughLinksOnlyInsideTheRoot) {
+    const fs::path outside = dangle::testing::MakeTempDir("dangle_content_outside_");
+    std::ofstream(outside / "x.json") << R"({"name": "Evil"})";
+    fs::create_symlink(root_ / "templates/seg.json", root_ / "templates/alias.json");
+    fs::create_directory_symlink(root_ / "templates", root_ / "more");
+    fs::create_directory_symlink(outside, root_ / "ext");
+    fs::create_symlink(root_ / "none.json", root_ / "templates/gone.json");
+    fs::create_symlink(outside / "x.json", root_ / "templates/out.json");
+    const fs::path seg = fs::canonical(root_ / "templates/seg.json");
+    struct Case {
+        std::string path;
+        std::optional<fs::path> resolved;
+        std::string problem;
+    };
+    const std::vector<Case> cases = {
+        {"templates/seg.json", seg, ""},
+        {"templates/./seg.json", seg, ""},
+        {"templates/alias.json", seg, ""},
+        {"more/seg.json", seg, ""},
+        {"more/../templates/seg.json", seg, ""},
+        {"ext/x.json", std::nullopt, "path \"ext/x.json\" leads outside the content root (through a link)"},
+        {"templates/out.json", std::nullopt, "path \"templates/out.json\" leads outside the content root (through a link)"},
+        {"templates/gone.json", std::nullopt, "file \"templates/gone.json\" not found"},
+        {"templates", std::nullopt, "\"templates\" is not a file"},
+        {"more", std::nullopt, "\"more\" is not a file"},
+        {"../x.json", std::nullopt, "path \"../x.json\" leaves the content root"},
+    };
+    for (const Case& c : cases) {
+        std::string problem;
+        const auto resolved = lib_->ResolvePath(c.path, problem);
+        EXPECT_EQ(resolved, c.resolved) << c.path;
+        if (!c.resolved) {
+            EXPECT_EQ(problem, c.problem) << c.path;
+        }
+    }
+    fs::remove_all(outside);
+}
+
+// A file is read whole up to the limit, byte for byte; one byte more and it is refused unread.
+TEST_F(ContentTest, AFileIsReadWholeUpToTheLimit) {
+    const std::string tenBytes("a\0b\nc\r\xff{}x", 10);
+    struct Case {
+        std::string text;
+        std::optional<std::string> read;
+        std::string problem;
+    };
+    const std::vector<Case> cases = {
+        {"", std::string(), ""},
+        {tenBytes, tenBytes, ""},
+        {tenBytes + "!", std::nullopt, "is 11 bytes, more than the limit of 10"},
+        {std::string(70000, 'z'), std::nullopt, "is 70000 bytes, more than the limit of 10"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(root_ / "f.bin", std::ios::binary) << c.text;
+        std::string problem;
+        EXPECT_EQ(ReadWholeFile(root_ / "f.bin", 10, problem), c.read) << c.text.size();
+        EXPECT_EQ(problem, c.problem) << c.text.size();
+    }
+    std::string problem;
+    const std::string big(200000, 'q');
+    std::ofstream(root_ / "big.bin", std::ios::binary) << big;
+    EXPECT_EQ(ReadWholeFile(root_ / "big.bin", 200000, problem), big);
 }
 
 TEST_F(ContentTest, NumbersAtTheBoundsLoad) {

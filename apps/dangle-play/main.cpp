@@ -35,7 +35,7 @@ int PlayMain(int argc, const char* const* argv, std::ostream& out, std::ostream&
     app.add_option("--script", script, "the swipes to make (JSON)");
     app.add_option("--seed", seed, "seed of the random generator (0 to 18446744073709551615)");
     app.add_option("--max-seconds", o.maxSeconds, "end the run after this much game time");
-    app.add_option("--data-dir", dataDir, "the store and the analytics file (a fresh temporary one when absent)");
+    app.add_option("--data-dir", dataDir, "the store and the analytics file (when absent the run keeps nothing: its store is in memory)");
     app.add_option("--content", content, "the content root");
     app.add_flag("--json", o.json, "print one JSON object");
     app.add_flag("--trace", o.trace, "add every event of the run, in order, with its game time");

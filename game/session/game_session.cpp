@@ -55,16 +55,22 @@ bool GameSession::Build(const Options& o, std::string& problem) {
     if (!content_->ReadPhysics(physics_, problem)) return false;
     ContentLibrary::SetDefault(&library);
 
-    std::error_code ec;
-    std::filesystem::create_directories(o.dataDir, ec);
-    store_ = SqliteStore::Open(o.dataDir / STORE_FILE, o.storeDurability);
-    // A new store takes the values written until the first frame has run in one commit (see
-    // FinishSetUp).
-    store_->BeginSetUp();
+    if (o.dataDir.empty()) {
+        store_ = std::make_unique<MemoryStore>();
+    } else {
+        std::error_code ec;
+        std::filesystem::create_directories(o.dataDir, ec);
+        std::unique_ptr<SqliteStore> sqlite = SqliteStore::Open(o.dataDir / STORE_FILE, o.storeDurability);
+        // A new store takes the values written until the first frame has run in one commit (see
+        // FinishSetUp).
+        sqlite->BeginSetUp();
+        sqlite_ = sqlite.get();
+        store_ = std::move(sqlite);
+        file_ = std::make_unique<JsonLinesAnalyticsSink>(o.dataDir / ANALYTICS_FILE, MakeRunId());
+    }
     Service<KeyValueStore>::Provide(store_.get());
-    file_ = std::make_unique<JsonLinesAnalyticsSink>(o.dataDir / ANALYTICS_FILE, MakeRunId());
     analytics_.AddSink(&sink_);
-    analytics_.AddSink(file_.get());
+    if (file_) analytics_.AddSink(file_.get());
     Service<Analytics>::Provide(&analytics_);
     random_.Seed(o.seed);
     Service<Random>::Provide(&random_);

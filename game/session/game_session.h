@@ -45,7 +45,10 @@ namespace dangle {
 class GameSession {
 public:
     struct Options {
-        std::filesystem::path dataDir;  // the store and the analytics file live here
+        // The store and the analytics file live here. Empty: the session keeps nothing (a headless
+        // run that was given no data directory): its store is a MemoryStore and no analytics file
+        // is written; the events still reach Sent().
+        std::filesystem::path dataDir;
         // UntilExit when the program removes dataDir at its end (a headless run in a temporary
         // directory): the store then waits for no disk.
         SqliteStore::Durability storeDurability = SqliteStore::Durability::Full;
@@ -114,7 +117,9 @@ public:
     // Ends the store's set-up: a new store commits the values written so far (by the set-up and
     // the first frame) at once; every later write is committed when it is made. Call it after the
     // first frame (the store's end does it otherwise).
-    void FinishSetUp() { store_->FinishSetUp(); }
+    void FinishSetUp() {
+        if (sqlite_) sqlite_->FinishSetUp();
+    }
 
 private:
     GameSession() = default;
@@ -123,7 +128,8 @@ private:
     GameContent* content_ = nullptr;
     Physics2DSettings physics_;
     std::unique_ptr<ContentLibrary> dailyLibrary_;  // the daily level's own content root
-    std::unique_ptr<SqliteStore> store_;
+    std::unique_ptr<KeyValueStore> store_;
+    SqliteStore* sqlite_ = nullptr;  // store_ when it is the data directory's file
     Analytics analytics_;
     MemoryAnalyticsSink sink_;
     std::unique_ptr<JsonLinesAnalyticsSink> file_;

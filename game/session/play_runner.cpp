@@ -19,7 +19,6 @@
 #include "game/rope/rope_segment_view.h"
 #include "game/session/game_session.h"
 #include "game/session/play_script.h"
-#include "game/session/scratch_dir.h"
 #include "engine/scene/tree_search_cache.h"
 
 namespace dangle {
@@ -263,7 +262,6 @@ struct PlayRun::State {
     std::string scriptFile;
     std::string file;
     std::unique_ptr<GameContent> content;
-    std::unique_ptr<ScratchDir> temp;
     std::unique_ptr<GameSession> session;
     std::vector<std::string> storeFailures;  // writes that failed during the run, said at its end
     std::unique_ptr<Runner> runner;
@@ -332,16 +330,10 @@ std::unique_ptr<PlayRun> PlayRun::Start(const PlayOptions& options, std::string&
         so.startIndex = static_cast<int>(at - so.levels.begin());
     }
 
-    st.temp = std::make_unique<ScratchDir>("dangle-play-");
-    so.dataDir = o.dataDir ? fs::path(*o.dataDir) : st.temp->Path();
-    // Our own directory goes at the end of the run: its store need not outlive a power cut.
-    if (!o.dataDir) so.storeDurability = SqliteStore::Durability::UntilExit;
+    // Without a data directory the run keeps nothing: its store is in memory, no file is written.
+    if (o.dataDir) so.dataDir = fs::path(*o.dataDir);
     // One level is played: the others are read only if the manager goes on to one of them.
     so.levelsOnDemand = true;
-    if (so.dataDir.empty()) {
-        problem = "no temporary data directory could be made; give --data-dir";
-        return nullptr;
-    }
     if (o.dataDir) {
         std::string why;
         if (!WritableDirectory(so.dataDir, why)) {
@@ -389,7 +381,8 @@ PlayOutcome PlayRun::Finish() {
     j["analytics"] = std::move(events);
     j["store"] = StoreJson(session->Store());
     auto* sqlite = dynamic_cast<SqliteStore*>(&session->Store());
-    j["storeInMemory"] = !sqlite || sqlite->IsInMemory();
+    // A run given no data directory keeps its store in memory by design: not a store in trouble.
+    j["storeInMemory"] = o.dataDir && (!sqlite || sqlite->IsInMemory());
     if (sqlite && !sqlite->OpenProblem().empty()) out.warnings.push_back("dangle-play: " + sqlite->OpenProblem());
     for (const std::string& line : st.storeFailures) out.warnings.push_back("dangle-play: " + line);
     if (sqlite) sqlite->SetFailureListener(nullptr);

@@ -63,8 +63,10 @@ struct PlayOutcome {
     nlohmann::ordered_json json;
     std::string line;  // the readable one-line form
     // Lines for the error stream about the store: how it was found at opening when that was not
-    // as it should be (kept in memory: then also "storeInMemory": true in the JSON; damaged and
-    // set aside; an empty file), and each write that failed during the run.
+    // as it should be (the store of the data directory cannot be written and is kept in memory:
+    // then also "storeInMemory": true in the JSON; damaged and set aside; an empty file), and each
+    // write that failed during the run. A run without a data directory keeps nothing by design
+    // (its store is in memory, no file is written) and says "storeInMemory": false.
     std::vector<std::string> warnings;
 };
 

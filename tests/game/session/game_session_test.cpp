@@ -3,8 +3,10 @@
 // looked up by name, and the log streamed to a sink for the sink's scope.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <unistd.h>
@@ -256,6 +258,62 @@ TEST(PlayRun, TracesACharacterRevealedInTheRowOnce) {
     for (const auto& e : out.json["trace"])
         if (e["event"] == "reveal" && e["object"] == "Entered" && e["where"] == "slot") ++reveals;
     EXPECT_EQ(reveals, 1);
+}
+
+// `dir` as the temporary folder (TMPDIR) and the working folder for the life of the object, both
+// as they were afterwards.
+class WorkingInside {
+public:
+    explicit WorkingInside(const fs::path& dir) : cwd_(fs::current_path()) {
+        if (const char* old = std::getenv("TMPDIR")) tmp_ = old;
+        ::setenv("TMPDIR", dir.c_str(), 1);
+        fs::current_path(dir);
+    }
+    ~WorkingInside() {
+        fs::current_path(cwd_);
+        if (tmp_) ::setenv("TMPDIR", tmp_->c_str(), 1);
+        else ::unsetenv("TMPDIR");
+    }
+
+private:
+    fs::path cwd_;
+    std::optional<std::string> tmp_;
+};
+
+// A run given no data directory keeps nothing: no file or folder is made, not even a temporary
+// one (nor one in the working folder), yet its store and analytics work as in any run and no store problem is said. Given a
+// directory, the store and the analytics file are written there, with the same values.
+TEST(PlayRun, ARunGivenNoDataDirectoryKeepsNothing) {
+    Log::SetConsoleEnabled(false);
+    TempData tmp;
+    PlayOptions o;
+    o.level = "0";
+    o.maxSeconds = 1.0;
+    std::string problem;
+    nlohmann::ordered_json kept;
+    {
+        const WorkingInside inside(tmp.dir);
+        auto run = PlayRun::Start(o, problem);
+        ASSERT_TRUE(run) << problem;
+        while (run->Advance()) {
+        }
+        EXPECT_TRUE(fs::is_empty(tmp.dir));
+        EXPECT_FALSE(run->Session().Store().AllEntries().empty());
+        const PlayOutcome out = run->Finish();
+        EXPECT_EQ(out.json["storeInMemory"], false);
+        EXPECT_TRUE(out.warnings.empty());
+        EXPECT_FALSE(out.json["analytics"].empty());
+        kept = out.json;
+    }
+    TempData data;
+    o.dataDir = data.dir.string();
+    const auto written = RunPlay(o, problem);
+    ASSERT_TRUE(written) << problem;
+    EXPECT_TRUE(fs::is_regular_file(data.dir / GameSession::STORE_FILE));
+    EXPECT_GT(fs::file_size(data.dir / GameSession::ANALYTICS_FILE), 0u);
+    EXPECT_EQ(written->json["storeInMemory"], false);
+    EXPECT_EQ(written->json["store"], kept["store"]);
+    EXPECT_EQ(written->json["analytics"], kept["analytics"]);
 }
 
 // Ropes by name: a path from the level object, or the first active rope of that name.

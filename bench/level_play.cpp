@@ -41,7 +41,8 @@ constexpr double SCRIPTED_MEDIAN_GOAL = 1000.0;  // simulated seconds per wall s
 constexpr double SCRIPTED_HEAVIEST_GOAL = 300.0;  // the same, 011_tight_budget
 constexpr double CUT_GOAL_US = 20.0;
 constexpr const char* HEAVIEST = "011_tight_budget";
-std::map<std::string, double> g_scripted;            // level -> simulated s per wall s
+std::map<std::string, double> g_scripted;            // level -> simulated s per wall s (first 13)
+std::map<std::string, double> g_scriptedIndex;       // the same, every shipped level
 std::map<std::string, double> g_cutsInPlay, g_firstCut;  // level -> us a cut
 std::map<std::string, double> g_startUp;             // "fresh store" / "existing store" -> ms
 
@@ -68,7 +69,9 @@ long PeakKilobytes() {
     return u.ru_maxrss;
 }
 
-void BM_ScriptedRun(benchmark::State& state) {
+// One shipped level played with its recorded solution, start-up included (content, store, the
+// scene, the run, the ending), as a dangle-play run makes it; `figures` takes the level's result.
+void ScriptedRun(benchmark::State& state, std::map<std::string, double>& figures) {
     Log::SetConsoleEnabled(false);
     if (static_cast<size_t>(state.range(0)) >= Shipped().size()) {
         state.SkipWithError("no such shipped level");
@@ -94,15 +97,23 @@ void BM_ScriptedRun(benchmark::State& state) {
     state.SetLabel(name);
     state.counters["sim_s_per_wall_s"] = simulated / wall;
     state.counters["peak_rss_MB"] = static_cast<double>(PeakKilobytes()) / 1024.0;
-    g_scripted[name] = simulated / wall;
+    figures[name] = simulated / wall;
 }
+
+// The first 13 levels of the index, five runs each.
+void BM_ScriptedRun(benchmark::State& state) { ScriptedRun(state, g_scripted); }
 BENCHMARK(BM_ScriptedRun)->DenseRange(0, 12)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Every shipped level with a solution, two runs each (registered in main, once the index is read).
+void BM_ScriptedRunIndex(benchmark::State& state) { ScriptedRun(state, g_scriptedIndex); }
+
 // Start-up alone: content, store, analytics, the game scene and the level's set-up (one frame of
-// 011_tight_budget), with a fresh data directory each time or with the store left by an earlier run.
+// 011_tight_budget), with a fresh data directory each time, with the store left by an earlier run,
+// or in the run's own scratch directory (no --data-dir: what every scripted run above pays).
 void BM_StartUp(benchmark::State& state) {
     Log::SetConsoleEnabled(false);
     const bool existing = state.range(0) == 1;
+    const bool scratch = state.range(0) == 2;
     PlayOptions o;
     o.level = std::string("levels/") + HEAVIEST + ".json";
     o.maxSeconds = 1.0 / 60.0;
@@ -119,7 +130,8 @@ void BM_StartUp(benchmark::State& state) {
     std::vector<double> ms;
     for (auto _ : state) {
         char dir[] = "/tmp/dangle-bench-fresh-XXXXXX";
-        o.dataDir = existing ? kept : std::string(::mkdtemp(dir));
+        if (scratch) o.dataDir.reset();
+        else o.dataDir = existing ? kept : std::string(::mkdtemp(dir));
         const auto start = std::chrono::steady_clock::now();
         auto out = RunPlay(o, problem);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -127,16 +139,17 @@ void BM_StartUp(benchmark::State& state) {
             state.SkipWithError(problem.c_str());
             break;
         }
-        if (!existing) std::filesystem::remove_all(*o.dataDir);
+        if (!existing && !scratch) std::filesystem::remove_all(*o.dataDir);
     }
     std::filesystem::remove_all(kept);
     std::sort(ms.begin(), ms.end());
     const double median = ms.empty() ? 0.0 : ms[ms.size() / 2];
-    state.SetLabel(existing ? "existing store" : "fresh store");
+    const char* what = scratch ? "own scratch directory" : existing ? "existing store" : "fresh store";
+    state.SetLabel(what);
     state.counters["median_ms"] = median;
-    g_startUp[existing ? "existing store" : "fresh store"] = median;
+    g_startUp[what] = median;
 }
-BENCHMARK(BM_StartUp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StartUp)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // A minute of the level left hanging, uncut: every rope and character stays in the simulation.
 void BM_IdleMinute(benchmark::State& state) {
@@ -278,16 +291,20 @@ void PrintFigures() {
     double load[3] = {0, 0, 0};
     getloadavg(load, 3);
     std::printf("level_play: load %.1f\n", load[0]);
-    if (!g_scripted.empty()) {
+    for (const auto* figures : {&g_scripted, &g_scriptedIndex}) {
+        if (figures->empty()) continue;
         std::vector<std::pair<double, std::string>> byFigure;
-        for (const auto& [name, figure] : g_scripted) byFigure.emplace_back(figure, name);
+        for (const auto& [name, figure] : *figures) byFigure.emplace_back(figure, name);
         std::sort(byFigure.begin(), byFigure.end());
         const auto& median = byFigure[byFigure.size() / 2];
-        std::printf("level_play: scripted run with start-up, median level (%s of %zu): %.0fx real time (goal >= %.0fx)\n",
-                    median.second.c_str(), byFigure.size(), median.first, SCRIPTED_MEDIAN_GOAL);
-        if (g_scripted.count(HEAVIEST))
+        const auto& slowest = byFigure.front();
+        std::printf("level_play: scripted run with start-up, %s, median level (%s of %zu): %.0fx real time "
+                    "(goal >= %.0fx; slowest %s %.0fx)\n",
+                    figures == &g_scripted ? "first 13 levels" : "every shipped level", median.second.c_str(),
+                    byFigure.size(), median.first, SCRIPTED_MEDIAN_GOAL, slowest.second.c_str(), slowest.first);
+        if (figures->count(HEAVIEST))
             std::printf("level_play: scripted run with start-up, heaviest level (%s): %.0fx real time (goal >= %.0fx)\n",
-                        HEAVIEST, g_scripted[HEAVIEST], SCRIPTED_HEAVIEST_GOAL);
+                        HEAVIEST, figures->at(HEAVIEST), SCRIPTED_HEAVIEST_GOAL);
     }
     for (const auto& [name, us] : g_cutsInPlay)
         std::printf("level_play: a cut in play, %s: %.1f us (goal <= %.0f us)\n", name.c_str(), us, CUT_GOAL_US);
@@ -302,6 +319,10 @@ void PrintFigures() {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RegisterBenchmark("BM_ScriptedRunIndex", BM_ScriptedRunIndex)
+        ->DenseRange(0, static_cast<int>(Shipped().size()) - 1)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintFigures();

@@ -21,7 +21,10 @@
 //   dangle itself, main() to the first frame shown: 245 to 290 ms (the game made in 35 ms, the
 //     window and its OpenGL context 75 to 110 ms, the sounds, made on a thread meanwhile, and the
 //     renderer 15 ms, then the level's set-up and llvmpipe compiling its shaders)
-//   peak resident memory: dangle 149 MB (nearly all Mesa and LLVM: dangle-play, headless, 10 MB)
+//   peak resident memory (peak_MB, this process): 149 MB at first; 134 MB before the font atlas grew
+//     by rows and the window game let go of the level templates it checks; now 122 MB after 011,
+//     126 MB after 013 too (load ~8). Nearly all of it is Mesa and LLVM (dangle-play, headless,
+//     ~10 MB); the game program's own figure, beside the goal of 100 MB: bench_window_memory.
 #include <benchmark/benchmark.h>
 
 #include <SDL2/SDL.h>

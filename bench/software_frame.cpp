@@ -19,6 +19,11 @@
 //                                                  median 9.4, 9.6 ms, p95 14.1, 15.3 ms, processor 11.5, 12.6 ms
 //   drawn straight on the window, the background   median 11.0 to 12.5 ms, p95 12.6 to 13.3 ms, processor 9.7 to 10.8 ms
 //   behind the opaque meshes                       median 7.5, 10.5 ms, p95 12.0, 12.1 ms, processor 9.7, 9.8 ms
+// Peak memory of this process (load ~7, old and new in turn): 134, 134 MB with the font atlas at
+// 1024 x 1024 and every level template kept; 122, 122 MB with the atlas grown by rows and the
+// checked levels let go (frame median 7.6, 8.0 -> 7.5, 7.5 ms). llvmpipe's thread count changes
+// neither the memory nor the pixels: LP_NUM_THREADS 0, 1, 2, 4 all peak at 122 MB (median 12.1,
+// 11.8, 7.4, 7.2 ms). The game program's own figure: bench_window_memory.
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 #include <sched.h>
@@ -153,7 +158,7 @@ int main(int argc, char** argv) {
                 renderer.c_str(), frames, cpus.c_str(), software ? "software" : "NOT A SOFTWARE RENDERER",
                 samples, samples == 1 ? "" : "s");
     std::printf("software_frame: frame median %.1f ms, p95 %.1f ms, %.0f %% of frames over 16.7 ms (goal: median <= %.1f ms, "
-                "60 frames a second); peak memory %.0f MB; load %.1f\n",
+                "60 frames a second); peak memory %.0f MB (goal <= 100 MB; the game program's own: bench_window_memory); load %.1f\n",
                 At(steady, 0.5), At(steady, 0.95), 100.0 * over / static_cast<double>(steady.size()), GOAL_MS,
                 static_cast<double>(u.ru_maxrss) / 1024.0, load[0]);
     // What the load of the machine does not change much: the processor time of a frame, all the

@@ -11,14 +11,20 @@
 // Mesa's software rendering is asked for (as bench_software_frame does). MB here are 1024 KiB.
 //
 // Figures (Release, AMD EPYC, 15 processors shared with other builds, Xvfb, Mesa 22.3 llvmpipe
-// with its shader cache warm), medians of 5 runs, old and new builds in turn (load ~10):
-//                                       peak        LLVM  swrast  other libs  main heap  other anon
-//   before (1024 x 1024 font atlas,     135.1 MB    54.0  9.1     28.5        21.7       22.5
-//   every level template kept)
-//   now                                 122.1 MB    54.0  9.1     28.5        21.7        8.6
-//   The goal (100 MB) is not met with llvmpipe: its libraries alone are ~63 MB resident and the
-//   driver's own heap (context, compiled shaders and their variants) ~28 MB; the game's own heap
-//   is ~6 MB (dangle-play, headless: ~10 MB resident in all).
+// with its shader cache warm), medians of 5 runs, old and new builds in turn (load 7 to 15), MB at
+// the most resident reading:
+//                                     peak      LLVM  swrast  other libs  main heap  other   private
+//                                                                                   anon
+//   before: a 1024 x 1024 font atlas, 135.1 to   54.0  9.0     28.9        22.2       22.6    84 MB
+//   every level template kept         135.7 MB
+//   the atlas grown by rows, checked  121.8 to   54.0  9.0     28.9        22.5        9.2    74 MB
+//   levels let go, the making         122.4 MB
+//   thread's memory given back
+// The goal (100 MB) is not met with llvmpipe: its libraries alone are ~63 MB resident, the other
+// libraries and the program ~29 MB, and the driver's own heap (its context, the compiled shaders
+// and their variants) ~28 MB of the main heap; the game's own heap is ~6 MB (dangle-play, headless:
+// ~10 MB resident in all). Pss depends on what else maps the same libraries (other processes
+// drawing with Mesa); private memory is what this process alone holds.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>

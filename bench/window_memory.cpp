@@ -21,9 +21,9 @@
 //   levels let go, the making         122.4 MB
 //   thread's memory given back
 // The goal (100 MB) is not met with llvmpipe: its libraries alone are ~63 MB resident, the other
-// libraries and the program ~29 MB, and the driver's own heap (its context, the compiled shaders
-// and their variants) ~28 MB of the main heap; the game's own heap is ~6 MB (dangle-play, headless:
-// ~10 MB resident in all). Pss depends on what else maps the same libraries (other processes
+// libraries and the program ~29 MB, and of the heap's ~35 MB at its peak (heaptrack) the driver's
+// own allocations (its context, the compiled shaders and their variants) are ~28 MB, the game's
+// ~6 MB (dangle-play, headless, on the same level: 12 MB resident in all). Pss depends on what else maps the same libraries (other processes
 // drawing with Mesa); private memory is what this process alone holds.
 #include <fcntl.h>
 #include <signal.h>

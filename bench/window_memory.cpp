@@ -23,7 +23,10 @@
 // The goal (100 MB) is not met with llvmpipe: its libraries alone are ~63 MB resident, the other
 // libraries and the program ~29 MB, and of the heap's ~35 MB at its peak (heaptrack) the driver's
 // own allocations (its context, the compiled shaders and their variants) are ~28 MB, the game's
-// ~6 MB (dangle-play, headless, on the same level: 12 MB resident in all). Pss depends on what else maps the same libraries (other processes
+// ~6 MB (dangle-play, headless, on the same level: 12 MB resident in all). The floor, measured
+// with a program of a few lines that opens the same window and context (SDL, a 3.3 core context,
+// 540 x 960) and shows 600 frames: 73.5 MB clearing only, 94.5 MB drawing one triangle with one
+// trivial shader (llvmpipe compiling it pages in much of LLVM), 97.3 MB with SDL_mixer linked too. Pss depends on what else maps the same libraries (other processes
 // drawing with Mesa); private memory is what this process alone holds.
 #include <fcntl.h>
 #include <signal.h>

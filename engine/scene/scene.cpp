@@ -29,6 +29,10 @@ Scene::~Scene() {
 
 // ---- objects -----------------------------------------------------------------------------------
 
+void Scene::StampSubtrees(SceneObject* where) {
+    for (SceneObject* o = where; o; o = o->parent_) o->subtreeStructure_ = structure_;
+}
+
 SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
     auto obj = std::make_unique<SceneObject>(std::move(name));
     return Adopt(std::move(obj), parent);
@@ -38,7 +42,7 @@ SceneObject* Scene::Adopt(std::unique_ptr<SceneObject> object, SceneObject* pare
     SceneObject* raw = object.get();
     raw->parent_ = parent;
     raw->SetSceneRecursive(this);
-    NoteHierarchyChange();
+    NoteHierarchyChange(raw);
     if (parent) parent->children_.push_back(std::move(object));
     else roots_.push_back(std::move(object));
     if (raw->ActiveInTree()) ActivateTree(*raw);
@@ -98,7 +102,7 @@ SceneObject* Scene::Copy(const SceneObject& original, SceneObject* parent, std::
     SceneObject* raw = root.get();
     raw->parent_ = parent;
     raw->SetSceneRecursive(this);
-    NoteHierarchyChange();
+    NoteHierarchyChange(raw);
     if (parent) parent->children_.push_back(std::move(root));
     else roots_.push_back(std::move(root));
     if (position) raw->GetTransform().SetPosition(*position);
@@ -233,7 +237,7 @@ void Scene::OnComponentEnabledChanged(Component& c) {
 }
 
 void Scene::OnComponentAdded(Component& c) {
-    NoteStructureChange();
+    NoteStructureChange(c.object_);
     if (c.object_->ActiveInTree()) CreateAndEnable(c);
 }
 
@@ -340,7 +344,7 @@ void Scene::RunDestroyCallbacks(SceneObject& object) {
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
     }
     for (SceneObject* o : order) o->destroyed_ = true;
-    NoteStructureChange();
+    NoteStructureChange(&object);
     for (SceneObject* o : order)
         for (size_t i = 0; i < o->components_.size(); ++i) {
             Component& c = *o->components_[i];
@@ -366,15 +370,16 @@ void Scene::DestroyNow(SceneObject* object) {
         graveyardObjects_.push_back(std::move(*it));
         list.erase(it);
     }
+    SceneObject* parent = object->parent_;
     object->parent_ = nullptr;
-    NoteHierarchyChange();
+    NoteHierarchyChange(parent);
 }
 
 void Scene::DestroyNow(Component* component) {
     if (!component || component->destroyed_) return;
     MakeNotLive(*component);
     component->destroyed_ = true;
-    NoteStructureChange();
+    NoteStructureChange(component->object_);
     if (component->created_) component->OnDestroy();
     component->ReleaseHandles();
     auto& list = component->object_->components_;

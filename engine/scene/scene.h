@@ -154,18 +154,31 @@ public:
     };
     const ChangeCounts& Changes() const { return changes_; }
     void NoteTransformChange() { ++changes_.transforms; }
-    void NoteHierarchyChange() {
+    // `where` is the object whose children changed (nullptr: the roots); `alsoWhere` a second one
+    // (the old parent of a move).
+    void NoteHierarchyChange(SceneObject* where, SceneObject* alsoWhere = nullptr) {
         ++changes_.hierarchy;
         ++changes_.transforms;
-        ++structure_;
+        NoteStructureChange(where);
+        StampSubtrees(alsoWhere);
     }
     // Bumped by every change that can change what a search of the tree (FindAllInTree, Find, Get)
     // finds: an object made, copied, moved, (de)activated or destroyed, a component added or
     // destroyed. While it stays the same, the components a search found are still there and a
-    // search would find them again in the same order. Only ever increases.
+    // search would find them again in the same order. Only ever increases. The object where a
+    // change happened and every object above it take the new version as their
+    // SubtreeStructureVersion.
     uint64_t StructureVersion() const { return structure_; }
-    void NoteStructureChange() { ++structure_; }
+    void NoteStructureChange(SceneObject* where) {
+        ++structure_;
+        StampSubtrees(where);
+    }
     void NoteLayerChange() { ++changes_.layers; }
+
+private:
+    void StampSubtrees(SceneObject* where);
+
+public:
 
     // Internal: called by SceneObject and Component.
     // Runs the activation or deactivation that the object's place in the tree now calls for.

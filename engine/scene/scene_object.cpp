@@ -28,7 +28,7 @@ void SceneObject::SetActive(bool active) {
     if (active_ == active || destroyed_) return;
     active_ = active;
     if (scene_) {
-        scene_->NoteStructureChange();
+        scene_->NoteStructureChange(this);
         scene_->SyncActivation(*this);
     }
 }
@@ -123,8 +123,9 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
 
     for (SceneObject* p = parent_; p && watchedBelow_; p = p->parent_) p->watchedBelow_ -= watchedBelow_;
     for (SceneObject* p = parent; p && watchedBelow_; p = p->parent_) p->watchedBelow_ += watchedBelow_;
+    SceneObject* oldParent = parent_;
     parent_ = parent;
-    if (scene) scene->NoteHierarchyChange();
+    if (scene) scene->NoteHierarchyChange(this, oldParent);
     if (parent) parent->children_.push_back(std::move(self));
     else if (scene) scene->roots_.push_back(std::move(self));
     if (scene && scene_ != scene) SetSceneRecursive(scene);

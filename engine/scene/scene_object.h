@@ -64,6 +64,11 @@ public:
     // parent carries its watches along.
     void WatchTransforms(int delta);
     bool TransformsWatched() const { return watchedBelow_ > 0; }
+    // The scene's StructureVersion when a search from this object last could come to find
+    // something else: an object made, copied, moved in or out, switched on or off or destroyed in
+    // this object's subtree, or a component added or destroyed there. Whether this object itself
+    // is active in the tree (its parents) is not part of it: ask ActiveInTree.
+    uint64_t SubtreeStructureVersion() const { return subtreeStructure_; }
 
     // Components.
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
@@ -139,6 +144,7 @@ private:
 
     std::string name_;
     int64_t watchedBelow_ = 0;  // watches on this object and below it
+    uint64_t subtreeStructure_ = 0;
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool active_ = true;

@@ -32,7 +32,9 @@ bool Near(const Color& a, const Color& b, float tolerance = 0.03f) {
 }
 
 std::string Describe(const Color& c) {
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+    std::string out = "(";
+    out += std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+    return out;
 }
 
 struct Case {

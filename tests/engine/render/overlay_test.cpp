@@ -246,7 +246,9 @@ TEST(DrawList2D, TextTakesTheAtlasItsQuadsAreLaidOutIn) {
     if (!font) GTEST_SKIP() << problem;
     DrawList2D list;
     const ImageRef first = font->Atlas();
-    list.Text(*font, "O" + ManyCharacters(*font, 150), {0, 0}, 40.0f, Color(1, 1, 1, 1));
+    std::string text = "O";
+    text += ManyCharacters(*font, 150);
+    list.Text(*font, text, {0, 0}, 40.0f, Color(1, 1, 1, 1));
     ASSERT_NE(font->Atlas(), first) << "150 glyphs take more than one shelf";
     ASSERT_EQ(list.Batches().size(), 1u);
     EXPECT_EQ(list.Batches().back().texture, font->Atlas()) << "Text";

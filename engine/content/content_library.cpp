@@ -2,9 +2,13 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#endif
 
 #include <algorithm>
 #include <fstream>
@@ -40,45 +44,33 @@ std::string Join(const std::string& pointer, size_t index) { return pointer + "/
 
 namespace {
 
-// The common case of a content path, in a few system calls: `full` is a regular file whose real
-// path lies inside `root`. The file is opened as a path only (O_PATH: nothing of it is read, a
-// device or a pipe is not opened) and the kernel names what it reached, links included. Nothing
-// when anything is otherwise (or the kernel cannot say): the caller then resolves the path step by
-// step and names the problem.
-std::optional<fs::path> ResolveRegularFileQuickly(const fs::path& full, const fs::path& root) {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-    const int fd = ::open(full.c_str(), O_PATH | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    char real[PATH_MAX + 1];
-    ssize_t n = -1;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        n = ::readlink(self.c_str(), real, PATH_MAX);
-    }
-    ::close(fd);
-    if (n <= 0 || n >= PATH_MAX || real[0] != '/') return std::nullopt;
-    fs::path canon(std::string(real, static_cast<size_t>(n)));
-    const fs::path rel = canon.lexically_relative(root);
-    if (rel.empty() || *rel.begin() == ".." || *rel.begin() == ".") return std::nullopt;
-    return canon;
+// Opens `rel` below the folder `dirFd` with openat2, refusing any link on the way and any way out
+// of the folder (the common case of a content path: a few system calls over a short path).
+// -1 when the path is anything else, or when the kernel has no openat2.
+int OpenBelow(int dirFd, const std::string& rel, int flags) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__) && defined(SYS_openat2)
+    if (dirFd < 0) return -1;
+    open_how how{};
+    how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    return static_cast<int>(::syscall(SYS_openat2, dirFd, rel.c_str(), &how, sizeof how));
 #else
-    (void)full;
-    (void)root;
-    return std::nullopt;
+    (void)dirFd;
+    (void)rel;
+    (void)flags;
+    return -1;
 #endif
 }
 
-// A regular file of at most `limit` bytes read with one look at it, one open and plain reads;
-// nothing when anything is otherwise, for the caller to look again and name the problem.
-std::optional<std::string> ReadRegularFileQuickly(const fs::path& p, std::uintmax_t limit) {
-#if defined(__unix__) || defined(__EMSCRIPTEN__)
+// Reads the regular file open as `fd` whole, if it is at most `limit` bytes; nothing otherwise.
+// Closes `fd`.
+std::optional<std::string> ReadOpenFile(int fd, std::uintmax_t limit) {
     struct stat st {};
-    if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
-        static_cast<std::uintmax_t>(st.st_size) > limit)
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
+        static_cast<std::uintmax_t>(st.st_size) > limit) {
+        ::close(fd);
         return std::nullopt;
-    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    }
     // Read at most one byte past the limit: a file that grows while it is read is refused.
     std::string text(static_cast<size_t>(st.st_size) + 1, '\0');
     size_t have = 0;
@@ -97,6 +89,17 @@ std::optional<std::string> ReadRegularFileQuickly(const fs::path& p, std::uintma
     if (failed || have > limit) return std::nullopt;
     text.resize(have);
     return text;
+}
+
+// A regular file of at most `limit` bytes read with one look at it, one open and plain reads;
+// nothing when anything is otherwise, for the caller to look again and name the problem.
+std::optional<std::string> ReadRegularFileQuickly(const fs::path& p, std::uintmax_t limit) {
+#if defined(__unix__) || defined(__EMSCRIPTEN__)
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    return ReadOpenFile(fd, limit);
 #else
     (void)p;
     (void)limit;
@@ -516,9 +519,14 @@ ContentLibrary::ContentLibrary(fs::path root) {
     fs::path abs = fs::absolute(root, ec);
     fs::path canon = fs::weakly_canonical(abs, ec);
     root_ = ec ? abs : canon;
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    if (!ec) rootFd_ = ::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#endif
 }
 
-ContentLibrary::~ContentLibrary() = default;
+ContentLibrary::~ContentLibrary() {
+    if (rootFd_ >= 0) ::close(rootFd_);
+}
 
 std::optional<fs::path> ContentLibrary::ResolvePath(const std::string& path, std::string& problem) const {
     if (auto it = resolved_.find(path); it != resolved_.end()) {
@@ -545,8 +553,14 @@ std::optional<fs::path> ContentLibrary::ResolvePathUncached(const std::string& p
         problem = "path \"" + path + "\" leaves the content root";
         return std::nullopt;
     }
+    // A path without links to a regular file below the root is its own real path.
+    if (const int fd = OpenBelow(rootFd_, norm.generic_string(), O_PATH); fd >= 0) {
+        struct stat st {};
+        const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        ::close(fd);
+        if (regular) return root_ / norm;
+    }
     const fs::path full = root_ / norm;
-    if (auto canon = ResolveRegularFileQuickly(full, root_)) return canon;
     std::error_code ec;
     if (!fs::exists(full, ec)) {
         // A dangling link is still a link that may point outside; report it as missing either way.
@@ -581,7 +595,11 @@ std::optional<json> ContentLibrary::LoadJson(const std::string& path, std::vecto
         return std::nullopt;
     }
     std::string readProblem;
-    auto text = ReadWholeFile(*full, MAX_FILE_BYTES, readProblem);
+    std::optional<std::string> text;
+    if (*full == root_ / key)
+        if (const int fd = OpenBelow(rootFd_, key, O_RDONLY | O_NONBLOCK | O_NOCTTY); fd >= 0)
+            text = ReadOpenFile(fd, MAX_FILE_BYTES);
+    if (!text) text = ReadWholeFile(*full, MAX_FILE_BYTES, readProblem);
     if (!text) {
         errs.push_back({key, "/", "the file " + readProblem});
         return std::nullopt;

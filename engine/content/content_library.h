@@ -89,6 +89,7 @@ private:
     std::optional<std::filesystem::path> ResolvePathUncached(const std::string& path, std::string& problem) const;
 
     std::filesystem::path root_;
+    int rootFd_ = -1;  // the root folder opened as a path, for opening files below it
     std::map<std::string, TemplateEntry> templates_;
     std::map<std::string, SceneObject*> inProgress_;
     std::vector<std::string> includeStack_;

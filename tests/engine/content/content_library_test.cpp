@@ -252,6 +252,8 @@ TEST_F(ContentTest, PathsResolveThroughLinksOnlyInsideTheRoot) {
     fs::create_directory_symlink(outside, root_ / "ext");
     fs::create_symlink(root_ / "none.json", root_ / "templates/gone.json");
     fs::create_symlink(outside / "x.json", root_ / "templates/out.json");
+    fs::create_symlink("seg.json", root_ / "templates/near.json");  // relative links
+    fs::create_directory_symlink("templates", root_ / "inner");
     const fs::path seg = fs::canonical(root_ / "templates/seg.json");
     struct Case {
         std::string path;
@@ -264,6 +266,9 @@ TEST_F(ContentTest, PathsResolveThroughLinksOnlyInsideTheRoot) {
         {"templates/alias.json", seg, ""},
         {"more/seg.json", seg, ""},
         {"more/../templates/seg.json", seg, ""},
+        {"templates/near.json", seg, ""},
+        {"inner/seg.json", seg, ""},
+        {"inner/near.json", seg, ""},
         {"ext/x.json", std::nullopt, "path \"ext/x.json\" leads outside the content root (through a link)"},
         {"templates/out.json", std::nullopt, "path \"templates/out.json\" leads outside the content root (through a link)"},
         {"templates/gone.json", std::nullopt, "file \"templates/gone.json\" not found"},

@@ -214,9 +214,8 @@ struct Codec<Handle<T>> : FieldCodec {
     void Copy(const void* src, void* dst, CopyContext& ctx) const override {
         const Handle<T>& s = *static_cast<const Handle<T>*>(src);
         Handle<T>& d = *static_cast<Handle<T>*>(dst);
-        T* target = s.Get();
-        if (target) {
-            if (Identified* mapped = ctx.Map(target)) {
+        if (T* target = s.Get()) {
+            if (auto* mapped = ctx.Map(target)) {
                 d = Handle<T>(static_cast<T*>(mapped));
                 return;
             }

@@ -27,15 +27,18 @@ namespace dangle {
 class Component;
 class Identified;
 class LoadContext;
+class SceneObject;
 struct StructInfo;
 
-// Maps originals to their copies while a tree is copied.
+// Maps originals to their copies while a tree is copied: an object or component of the copied tree
+// maps to the one at the same place in the copy (the copy leaves out what was destroyed, so places
+// count only what was not); anything else maps to nothing.
 struct CopyContext {
-    std::unordered_map<const Identified*, Identified*> remap;
-    Identified* Map(const Identified* original) const {
-        auto it = remap.find(original);
-        return it == remap.end() ? nullptr : it->second;
-    }
+    const SceneObject* sourceRoot = nullptr;
+    SceneObject* copyRoot = nullptr;
+    SceneObject* Map(const SceneObject* original) const;
+    Component* Map(const Component* original) const;
+    Identified* Map(const Identified* original) const;  // an object or a component
 };
 
 // How one C++ value type is loaded, copied and named.

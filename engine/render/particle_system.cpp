@@ -29,19 +29,22 @@ void ParticleSystem::EnsureRandom() {
     randomReady_ = true;
 }
 
-glm::vec3 ParticleSystem::RandomDirection() {
+ParticleSystem::Cone ParticleSystem::EmissionCone() const {
     glm::vec3 axis = direction;
     const float len = glm::length(axis);
     axis = len > 1e-6f ? axis / len : glm::vec3(0, 1, 0);
     axis = glm::normalize(GetTransform().TransformDirection(axis));
     // Uniform over the cap of the sphere within `spread` of the axis.
     const float maxAngle = glm::radians(std::clamp(spread, 0.0f, 180.0f));
-    const float cosMax = std::cos(maxAngle);
-    const float cosT = 1.0f - random_.Value() * (1.0f - cosMax);
+    const glm::vec3 u = AnyPerpendicular(axis);
+    return Cone{axis, u, glm::cross(axis, u), std::cos(maxAngle)};
+}
+
+glm::vec3 ParticleSystem::RandomDirection(const Cone& cone) {
+    const float cosT = 1.0f - random_.Value() * (1.0f - cone.cosMax);
     const float sinT = std::sqrt(std::max(0.0f, 1.0f - cosT * cosT));
     const float phi = random_.Value() * glm::two_pi<float>();
-    const glm::vec3 u = AnyPerpendicular(axis), w = glm::cross(axis, u);
-    return axis * cosT + (u * std::cos(phi) + w * std::sin(phi)) * sinT;
+    return cone.axis * cosT + (cone.u * std::cos(phi) + cone.w * std::sin(phi)) * sinT;
 }
 
 void ParticleSystem::Emit(int count) {
@@ -49,9 +52,12 @@ void ParticleSystem::Emit(int count) {
     const glm::vec3 origin = GetTransform().Position();
     const int room = std::max(maxParticles, 0) - static_cast<int>(particles_.size());
     count = std::min(count, room);
+    if (count <= 0) return;
+    const Cone cone = EmissionCone();
+    if (particles_.empty()) particles_.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         Particle p;
-        const glm::vec3 dir = RandomDirection();
+        const glm::vec3 dir = RandomDirection(cone);
         p.position = origin;
         if (shapeRadius > 0.0f) p.position += dir * shapeRadius * std::cbrt(random_.Value());
         p.velocity = dir * random_.Range(speed.x, speed.y);

@@ -97,8 +97,15 @@ protected:
     void OnFrame() override;
 
 private:
+    // The cone particles leave in: the world axis, two unit vectors across it, and the cosine of
+    // the widest angle from it. The same for every particle of one emission.
+    struct Cone {
+        glm::vec3 axis, u, w;
+        float cosMax;
+    };
     void EnsureRandom();
-    glm::vec3 RandomDirection();
+    Cone EmissionCone() const;
+    glm::vec3 RandomDirection(const Cone& cone);
 
     std::vector<Particle> particles_;
     bool emitting_ = false;

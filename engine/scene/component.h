@@ -76,6 +76,7 @@ protected:
 private:
     friend class SceneObject;
     friend class Scene;
+    friend struct CopyContext;
 
     SceneObject* object_ = nullptr;
     bool enabled_ = true;

@@ -49,13 +49,49 @@ SceneObject* Scene::Adopt(std::unique_ptr<SceneObject> object, SceneObject* pare
     return raw;
 }
 
-std::unique_ptr<SceneObject> Scene::CloneTree(const SceneObject& src, CopyContext& ctx, ClonePairs& pairs) {
+// ---- copies ------------------------------------------------------------------------------------
+
+SceneObject* CopyContext::Map(const SceneObject* original) const {
+    if (!original || !sourceRoot) return nullptr;
+    if (original == sourceRoot) return copyRoot;
+    if (original->IsDestroyed()) return nullptr;
+    const SceneObject* parent = original->Parent();
+    if (!parent) return nullptr;
+    SceneObject* parentCopy = Map(parent);
+    if (!parentCopy) return nullptr;
+    size_t k = 0;
+    for (const auto& ch : parent->Children()) {
+        if (ch.get() == original) return k < parentCopy->ChildCount() ? parentCopy->Child(k) : nullptr;
+        if (!ch->IsDestroyed()) ++k;
+    }
+    return nullptr;
+}
+
+Component* CopyContext::Map(const Component* original) const {
+    if (!original || !original->object_ || original->IsDestroyed()) return nullptr;
+    SceneObject* objectCopy = Map(original->object_);
+    if (!objectCopy) return nullptr;
+    size_t k = 0;
+    for (const auto& c : original->object_->Components()) {
+        if (c.get() == original) return k < objectCopy->Components().size() ? objectCopy->Components()[k].get() : nullptr;
+        if (!c->IsDestroyed()) ++k;
+    }
+    return nullptr;
+}
+
+Identified* CopyContext::Map(const Identified* original) const {
+    if (const auto* o = dynamic_cast<const SceneObject*>(original)) return Map(o);
+    if (const auto* c = dynamic_cast<const Component*>(original)) return Map(c);
+    return nullptr;
+}
+
+std::unique_ptr<SceneObject> Scene::CloneTree(const SceneObject& src) {
     auto dst = std::make_unique<SceneObject>(src.Name());
     dst->tag_ = src.tag_;
     dst->layer_ = src.layer_;
     dst->active_ = src.active_;
     dst->transform_.CopyLocalFrom(src.transform_);
-    ctx.remap[&src] = dst.get();
+    dst->components_.reserve(src.components_.size());
     for (const auto& c : src.components_) {
         if (c->IsDestroyed()) continue;
         const TypeInfo& ti = c->Type();
@@ -63,42 +99,50 @@ std::unique_ptr<SceneObject> Scene::CloneTree(const SceneObject& src, CopyContex
         std::unique_ptr<Component> copy = ti.create();
         copy->enabled_ = c->enabled_;
         copy->object_ = dst.get();
-        ctx.remap[c.get()] = copy.get();
-        pairs.emplace_back(c.get(), copy.get());
         dst->components_.push_back(std::move(copy));
     }
+    dst->children_.reserve(src.children_.size());
     for (const auto& ch : src.children_) {
         if (ch->IsDestroyed()) continue;
-        auto childCopy = CloneTree(*ch, ctx, pairs);
+        auto childCopy = CloneTree(*ch);
         childCopy->parent_ = dst.get();
         dst->children_.push_back(std::move(childCopy));
     }
     return dst;
 }
 
-void Scene::CopyFields(const ClonePairs& pairs, CopyContext& ctx) {
-    for (const auto& [src, dst] : pairs) {
-        const TypeInfo& ti = src->Type();
-        for (const FieldInfo& f : ti.fields)
-            f.codec->Copy(ti.FieldAddress(f, const_cast<Component&>(*src)), ti.FieldAddress(f, *dst), ctx);
-        ti.FieldsWritten(*dst);
+void Scene::CopyFields(const SceneObject& src, SceneObject& dst, CopyContext& ctx) {
+    size_t k = 0;
+    for (const auto& c : src.components_) {
+        if (c->IsDestroyed()) continue;
+        Component& to = *dst.components_[k++];
+        const TypeInfo& ti = c->Type();
+        void* from = ti.self(const_cast<Component*>(c.get()));
+        void* into = ti.self(&to);
+        for (const FieldInfo& f : ti.fields) f.codec->Copy(f.address(from), f.address(into), ctx);
+        ti.FieldsWritten(to);
+    }
+    k = 0;
+    for (const auto& ch : src.children_) {
+        if (ch->IsDestroyed()) continue;
+        CopyFields(*ch, *dst.children_[k++], ctx);
     }
 }
 
-std::unique_ptr<SceneObject> Scene::CopyDetached(const SceneObject& original) {
+std::unique_ptr<SceneObject> Scene::CopyTree(const SceneObject& original) {
+    auto root = CloneTree(original);
     CopyContext ctx;
-    ClonePairs pairs;
-    auto root = CloneTree(original, ctx, pairs);
-    CopyFields(pairs, ctx);
+    ctx.sourceRoot = &original;
+    ctx.copyRoot = root.get();
+    CopyFields(original, *root, ctx);
     return root;
 }
 
+std::unique_ptr<SceneObject> Scene::CopyDetached(const SceneObject& original) { return CopyTree(original); }
+
 SceneObject* Scene::Copy(const SceneObject& original, SceneObject* parent, std::optional<glm::vec3> position,
                          std::optional<glm::quat> rotation) {
-    CopyContext ctx;
-    ClonePairs pairs;
-    auto root = CloneTree(original, ctx, pairs);
-    CopyFields(pairs, ctx);
+    auto root = CopyTree(original);
     SceneObject* raw = root.get();
     raw->parent_ = parent;
     raw->SetSceneRecursive(this);
@@ -197,20 +241,37 @@ void Scene::CreateAndEnable(Component& c) {
 }
 
 void Scene::ActivateTree(SceneObject& object) {
+    // Called for an object that is active in the tree. Whether it still is after a callback is
+    // looked up again only if the callback changed the structure (a switch, a move, a destruction
+    // anywhere in the scene); otherwise the answer stands.
     object.activated_ = true;
+    uint64_t stillActiveAt = structure_;
+    auto stillActive = [&] {
+        if (structure_ == stillActiveAt) return true;
+        if (!object.ActiveInTree()) return false;
+        stillActiveAt = structure_;
+        return true;
+    };
     for (size_t i = 0; i < object.components_.size(); ++i) {
-        if (!object.ActiveInTree()) return;
-        CreateAndEnable(*object.components_[i]);
+        if (!stillActive()) return;
+        // CreateAndEnable, knowing the component's object.
+        Component& c = *object.components_[i];
+        if (c.destroyed_) continue;
+        if (!c.created_) {
+            c.created_ = true;
+            c.OnCreate();
+        }
+        if (c.enabled_ && !c.destroyed_ && stillActive()) MakeLive(c);
     }
     for (size_t i = 0; i < object.children_.size(); ++i) {
         SceneObject& ch = *object.children_[i];
-        if (ch.active_ && !ch.destroyed_ && object.ActiveInTree()) ActivateTree(ch);
+        if (ch.active_ && !ch.destroyed_ && stillActive()) ActivateTree(ch);
     }
 }
 
 void Scene::DeactivateTree(SceneObject& object) {
     object.activated_ = false;
-    ++epochs_[object.Id()];
+    ++object.deactivations_;
     for (size_t i = 0; i < object.components_.size(); ++i) MakeNotLive(*object.components_[i]);
     for (size_t i = 0; i < object.children_.size(); ++i) {
         SceneObject& ch = *object.children_[i];
@@ -218,10 +279,7 @@ void Scene::DeactivateTree(SceneObject& object) {
     }
 }
 
-uint64_t Scene::DeactivationEpoch(const SceneObject& object) const {
-    auto it = epochs_.find(object.Id());
-    return it == epochs_.end() ? 0 : it->second;
-}
+uint64_t Scene::DeactivationEpoch(const SceneObject& object) const { return object.deactivations_; }
 
 void Scene::SyncActivation(SceneObject& object) {
     if (object.destroyed_) return;
@@ -355,7 +413,7 @@ void Scene::RunDestroyCallbacks(SceneObject& object) {
     for (SceneObject* o : order) {
         for (auto& c : o->components_) c->ReleaseHandles();
         o->ReleaseHandles();
-        epochs_.erase(o->Id());
+        o->deactivations_ = 0;
     }
 }
 

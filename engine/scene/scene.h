@@ -188,9 +188,12 @@ public:
 
 private:
     friend class SceneObject;
-    using ClonePairs = std::vector<std::pair<const Component*, Component*>>;
-    static std::unique_ptr<SceneObject> CloneTree(const SceneObject& src, CopyContext& ctx, ClonePairs& pairs);
-    static void CopyFields(const ClonePairs& pairs, CopyContext& ctx);
+    // A copy of the tree's objects and components, each with its defaults: created in the order of
+    // the tree (an object, its components, then its children), as the ids of the copies show.
+    static std::unique_ptr<SceneObject> CloneTree(const SceneObject& src);
+    // Copies every listed field of src's components onto dst's, object by object in the same order.
+    static void CopyFields(const SceneObject& src, SceneObject& dst, CopyContext& ctx);
+    static std::unique_ptr<SceneObject> CopyTree(const SceneObject& original);
     void AddSystemImpl(std::type_index type, std::unique_ptr<SceneSystem> sys);
     static Component* CorrespondingComponent(const Component& original, SceneObject& copyRoot);
     void ActivateTree(SceneObject& object);
@@ -216,7 +219,6 @@ private:
     std::unordered_map<std::type_index, SceneSystem*> systemsByType_;
     std::vector<std::unique_ptr<SceneSystem>> systems_;
     std::vector<SceneSystem*> systemsOrdered_;
-    std::unordered_map<uint64_t, uint64_t> epochs_;  // object id -> deactivation count
     SceneClock clock_;
     ChangeCounts changes_;
     uint64_t structure_ = 0;

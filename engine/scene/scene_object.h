@@ -151,6 +151,7 @@ private:
     bool destroyed_ = false;
     bool destroyQueued_ = false;
     bool activated_ = false;  // the scene has run this object's activation and no deactivation since
+    uint64_t deactivations_ = 0;  // Scene::DeactivationEpoch
     Transform transform_{*this};
     Scene* scene_ = nullptr;
     SceneObject* parent_ = nullptr;

@@ -1,5 +1,7 @@
 #include "game/level/graph_builder.h"
 
+#include <algorithm>
+
 #include "engine/scene/scene_object.h"
 #include "game/rope/rope.h"
 
@@ -59,17 +61,27 @@ bool GraphBuilder::IsConnected(const Body2D* p1, const Body2D* p2) const {
 
 void GraphBuilder::Rebuild() {
     problems_.clear();
-    map_.clear();
     total = static_cast<int>(node.size());
-    for (int index = 0; index < total; ++index) {
-        const auto [it, added] = map_.emplace(nodeIds_[static_cast<size_t>(index)], index);
-        if (!added)
-            problems_.push_back(NameOf(node[static_cast<size_t>(index)], nodeIds_[static_cast<size_t>(index)]) +
-                                " is a node twice (indices " + std::to_string(it->second) + " and " +
-                                std::to_string(index) + ")");
+    if (!mapKept_ || mapIds_ != nodeIds_ || mapIds_.size() != node.size()) {
+        map_.clear();
+        for (int index = 0; index < total; ++index) {
+            const auto [it, added] = map_.emplace(nodeIds_[static_cast<size_t>(index)], index);
+            if (!added)
+                problems_.push_back(NameOf(node[static_cast<size_t>(index)], nodeIds_[static_cast<size_t>(index)]) +
+                                    " is a node twice (indices " + std::to_string(it->second) + " and " +
+                                    std::to_string(index) + ")");
+        }
+        // With a body twice the problem is said again (as its body is then) by the next Rebuild.
+        mapKept_ = problems_.empty();
+        if (mapKept_) mapIds_.assign(nodeIds_.begin(), nodeIds_.begin() + total);
     }
     const size_t words = (static_cast<size_t>(total) + 63) / 64;
-    grid_.assign(static_cast<size_t>(total), Row(words, 0));
+    if (grid_.size() == static_cast<size_t>(total) &&
+        std::all_of(grid_.begin(), grid_.end(), [&](const Row& r) { return r.size() == words; })) {
+        for (Row& r : grid_) std::fill(r.begin(), r.end(), 0);
+    } else {
+        grid_.assign(static_cast<size_t>(total), Row(words, 0));
+    }
 
     for (const EdgeView& e : edgeViews) {
         auto a = map_.find(e.p1Id);

@@ -67,6 +67,10 @@ private:
 
     std::vector<uint64_t> nodeIds_;
     std::unordered_map<uint64_t, int> map_;
+    // The node ids map_ was made from, when they held no body twice: the next Rebuild keeps map_
+    // while the nodes stay the same (a cut only takes edges away).
+    std::vector<uint64_t> mapIds_;
+    bool mapKept_ = false;
     std::vector<Row> grid_;
     std::vector<std::string> problems_;
 };

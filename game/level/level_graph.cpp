@@ -67,8 +67,10 @@ void LevelView::UpdateGraph() {
 
 bool LevelView::IsConnectedWithFixedPoint(const Body2D* body) const {
     if (!graphBuilder || !body) return false;
+    const int at = graphBuilder->IndexOf(body);
+    if (at < 0) return false;
     for (const auto& anchor : fixedPoint)
-        if (graphBuilder->IsConnected(body, anchor.Get())) return true;
+        if (graphBuilder->IsConnectedIndex(at, graphBuilder->IndexOf(anchor.Get()))) return true;
     return false;
 }
 

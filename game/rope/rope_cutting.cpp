@@ -36,7 +36,7 @@ void Rope::SliceFrom(SceneObject& segment, int newLayer) {
 }
 
 void Rope::ChangeRopePysicsForDrop() {
-    Log::Info("ChangeRopePysicsForDrop " + Object().Name(), ContextOf(Object()));
+    if (Log::Listened()) Log::Info("ChangeRopePysicsForDrop " + Object().Name(), ContextOf(Object()));
     for (const auto& h : ropeSegments) {
         SceneObject* entry = h.Get();
         if (!entry) continue;

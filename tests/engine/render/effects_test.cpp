@@ -124,6 +124,44 @@ TEST_F(Effects, EffectsKeepTheirRandomNumbersToThemselves) {
     EXPECT_NE(a->Particles()[0].velocity, c->Particles()[0].velocity);
 }
 
+// A seeded burst is the same particles, draw for draw, whatever the code that makes them: the
+// cone of a rotated, sized emitter, a start ball, and the ranges of speed, lifetime and size.
+TEST_F(Effects, ASeededBurstIsTheSameParticlesDrawForDraw) {
+    SceneObject* holder = scene.CreateObject("Holder");
+    holder->GetTransform().SetPosition({1.0f, 2.0f, 0.0f});
+    holder->GetTransform().SetEulerAngles({0.0f, 0.0f, 30.0f});
+    ParticleSystem* ps = MakeBurst(3, {0.3f, 0.6f});
+    ps->Object().SetParent(holder, false);
+    ps->seed = 7;
+    ps->direction = {1.0f, 1.0f, 0.0f};
+    ps->spread = 40.0f;
+    ps->shapeRadius = 0.5f;
+    ps->speed = {1.5f, 3.5f};
+    ps->size = {0.08f, 0.16f};
+    ps->Play();
+    struct Expected {
+        glm::vec3 position, velocity;
+        float lifetime, startSize;
+    };
+    // As the burst came out before its cone was worked out once per emission.
+    const Expected expected[] = {
+        {{0x1.ecbc7ap-1f, 0x1.3644bcp+1f, 0x1.fb179cp-4f}, {-0x1.13a124p-2f, 0x1.843ddcp+1f, 0x1.c57912p-1f}, 0x1.c7c34p-2f, 0x1.96c83ep-4f},
+        {{0x1.fb7eeep-1f, 0x1.1a24c8p+1f, -0x1.f4adp-4f}, {-0x1.56116ap-4f, 0x1.f05e08p+0f, -0x1.290f2ep+0f}, 0x1.0f3844p-1f, 0x1.44a294p-3f},
+        {{0x1.25282ep+0f, 0x1.2edefap+1f, -0x1.6af26ep-4f}, {0x1.7c22c8p-1f, 0x1.df840ep+0f, -0x1.d024a6p-2f}, 0x1.c86a98p-2f, 0x1.185ap-3f},
+    };
+    ASSERT_EQ(ps->Particles().size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const ParticleSystem::Particle& p = ps->Particles()[i];
+        SCOPED_TRACE(i);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(p.position[k], expected[i].position[k]) << std::hexfloat << p.position[k];
+            EXPECT_EQ(p.velocity[k], expected[i].velocity[k]) << std::hexfloat << p.velocity[k];
+        }
+        EXPECT_EQ(p.lifetime, expected[i].lifetime) << std::hexfloat << p.lifetime;
+        EXPECT_EQ(p.startSize, expected[i].startSize) << std::hexfloat << p.startSize;
+    }
+}
+
 class Trails : public Effects {
 protected:
     void SetUp() override {

@@ -311,6 +311,65 @@ TEST_F(SceneTest, DestroyDuringFrameStillRunsOtherComponentsAndLeavesNoDanglingC
                                                 "A.LateFrame"}));
 }
 
+// A recorder that, on creation, switches an object of the copy off (the one its field names).
+class SwitchOffOnCreate : public Recorder {
+    DANGLE_COMPONENT(SwitchOffOnCreate)
+public:
+    static void Reflect(FieldBuilder<SwitchOffOnCreate>& b) {
+        b.Base<Recorder>().Field("target", &SwitchOffOnCreate::target);
+    }
+    Handle<SceneObject> target;
+
+protected:
+    void OnCreate() override {
+        Recorder::OnCreate();
+        if (SceneObject* t = target.Get()) t->SetActive(false);
+    }
+};
+
+struct SwitchOffCase {
+    const char* name;
+    const char* host;    // the object that carries the switch, before its recorder
+    const char* target;  // the object it switches off when it is created
+    std::vector<std::string> onCopy;
+};
+
+class SwitchOffDuringActivation : public SceneTest, public ::testing::WithParamInterface<SwitchOffCase> {};
+
+// A copy's activation stops where a creation switched the object it is in, or one above it, off:
+// the rest of its components and children wait until it is on again.
+TEST_P(SwitchOffDuringActivation, StopsWhereTheTreeWentOff) {
+    const SwitchOffCase& c = GetParam();
+    auto root = std::make_unique<SceneObject>("Root");
+    SceneObject* objects[3] = {root.get(), nullptr, nullptr};
+    for (int i = 1; i < 3; ++i) objects[i] = root->AddChild(std::make_unique<SceneObject>("C" + std::to_string(i)));
+    for (SceneObject* o : objects) {
+        if (o->Name() == c.host) {
+            auto* off = o->Add<SwitchOffOnCreate>();
+            for (SceneObject* t : objects)
+                if (t->Name() == c.target) off->target = t;
+        }
+        o->Add<Recorder>();
+    }
+    SceneObject* copy = scene.Copy(*root);
+    EXPECT_EQ(Take(), c.onCopy);
+    EXPECT_TRUE(root->Active() && root->Child(0)->Active()) << "the template is untouched";
+    // Switched on again, the rest of the tree gets its start.
+    for (SceneObject* o : {copy, copy->Child(0), copy->Child(1)}) o->SetActive(true);
+    for (SceneObject* o : {copy, copy->Child(0), copy->Child(1)})
+        EXPECT_TRUE(o->Get<Recorder>()->IsActiveAndEnabled()) << o->Name();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SwitchOffDuringActivation,
+    ::testing::Values(
+        SwitchOffCase{"ItsOwnObject", "Root", "Root", {"Root.Create"}},
+        SwitchOffCase{"ALaterChild", "Root", "C2",
+                      {"Root.Create", "Root.Enable", "Root.Create", "Root.Enable", "C1.Create", "C1.Enable"}},
+        SwitchOffCase{"ItsParentFromAChild", "C1", "Root", {"Root.Create", "Root.Enable", "C1.Create", "Root.Disable"}},
+        SwitchOffCase{"ItselfFromAChild", "C1", "C1", {"Root.Create", "Root.Enable", "C1.Create", "C2.Create", "C2.Enable"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // On creation, moves another object under a new parent.
 class MoveOnCreate : public Component {
     DANGLE_COMPONENT(MoveOnCreate)

@@ -124,6 +124,40 @@ TEST_F(GraphBuilderTest, ABodyEnteredTwiceKeepsItsFirstIndex) {
     EXPECT_EQ(g.Problems()[0], "B0 is a node twice (indices 0 and 2)");
 }
 
+// A rebuild takes the nodes as they are now: the same graph built again over other nodes, a node
+// added after a rebuild, and a body entered twice (named again by each rebuild) after a clean one.
+TEST_F(GraphBuilderTest, ARebuildTakesTheNodesAsTheyAreNow) {
+    Build(3, {{0, 1}, {1, 2}});
+    EXPECT_EQ(g.IndexOf(bodies[2]), 2);
+    Build(3, {{0, 1}});  // the same nodes again: the same places
+    EXPECT_EQ(Matrix(), (std::vector<std::string>{"110", "110", "000"}));
+
+    g.Init();
+    for (int i : {5, 4, 3}) g.AddNode(*bodies[static_cast<size_t>(i)]);
+    g.edgeViews.push_back(GraphBuilder::EdgeView::Make(nullptr, bodies[5], bodies[3]));
+    g.Rebuild();
+    EXPECT_EQ(g.IndexOf(bodies[0]), -1);
+    EXPECT_EQ(g.IndexOf(bodies[5]), 0);
+    EXPECT_EQ(g.IndexOf(bodies[3]), 2);
+    EXPECT_TRUE(g.IsConnected(bodies[5], bodies[3]));
+    EXPECT_TRUE(g.Problems().empty());
+
+    g.AddNode(*bodies[6]);
+    g.edgeViews.push_back(GraphBuilder::EdgeView::Make(nullptr, bodies[6], bodies[4]));
+    g.Rebuild();
+    EXPECT_EQ(g.total, 4);
+    EXPECT_EQ(g.IndexOf(bodies[6]), 3);
+    EXPECT_TRUE(g.IsConnected(bodies[4], bodies[6]));
+    EXPECT_TRUE(g.Problems().empty());
+
+    g.AddNode(*bodies[5]);
+    g.Rebuild();
+    g.Rebuild();
+    ASSERT_EQ(g.Problems().size(), 1u);
+    EXPECT_EQ(g.Problems()[0], "B5 is a node twice (indices 0 and 4)");
+    EXPECT_EQ(g.IndexOf(bodies[5]), 0);
+}
+
 TEST_F(GraphBuilderTest, AHundredNodesInAChainReachEachOther) {
     std::vector<Body2D*> many;
     for (int i = 0; i < 100; ++i) many.push_back(scene.CreateObject("N")->Add<Body2D>());

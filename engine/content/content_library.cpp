@@ -152,6 +152,12 @@ std::optional<std::string> ReadWholeFile(const fs::path& p, std::uintmax_t limit
 
 namespace {
 
+// The member `key` of an object node, or nullptr (one look in the object's map).
+const json* Member(const json& j, const char* key) {
+    const auto it = j.find(key);
+    return it == j.end() ? nullptr : &*it;
+}
+
 bool ParseIndex(const std::string& token, size_t& out) {
     if (token.empty() || token.size() > 9) return false;
     for (char c : token)
@@ -190,7 +196,9 @@ public:
     }
 
     bool ResolveRef(const json& j, const std::string& pointer, Ref& out) override {
-        if (!j.is_object() || (!j.contains("ref") && !j.contains("template"))) {
+        const json* refField = j.is_object() ? Member(j, "ref") : nullptr;
+        const json* templateField = j.is_object() ? Member(j, "template") : nullptr;
+        if (!refField && !templateField) {
             Error(pointer, "expected a reference ({\"ref\": ...} or {\"template\": ...}), got " + JsonTypeName(j));
             return false;
         }
@@ -201,12 +209,12 @@ public:
             }
         const SceneObject* base = root_;
         std::string path = "/";
-        if (j.contains("template")) {
-            if (!j["template"].is_string()) {
-                Error(Join(pointer, "template"), "expected string, got " + JsonTypeName(j["template"]));
+        if (templateField) {
+            if (!templateField->is_string()) {
+                Error(Join(pointer, "template"), "expected string, got " + JsonTypeName(*templateField));
                 return false;
             }
-            const std::string tpl = j["template"].get<std::string>();
+            const std::string tpl = templateField->get<std::string>();
             std::string problem;
             auto resolved = lib_.ResolvePath(tpl, problem);
             if (!resolved) {
@@ -229,12 +237,12 @@ public:
             Error(pointer, "an asset has no objects to refer to; use {\"template\": ...}");
             return false;
         }
-        if (j.contains("ref")) {
-            if (!j["ref"].is_string()) {
-                Error(Join(pointer, "ref"), "expected string, got " + JsonTypeName(j["ref"]));
+        if (refField) {
+            if (!refField->is_string()) {
+                Error(Join(pointer, "ref"), "expected string, got " + JsonTypeName(*refField));
                 return false;
             }
-            path = j["ref"].get<std::string>();
+            path = refField->get<std::string>();
         }
         return Walk(base, path, pointer, out);
     }
@@ -314,11 +322,11 @@ private:
             if (!keys.count(it.key())) Error(Join(ptr, it.key()), "unknown key \"" + it.key() + "\"");
 
         std::unique_ptr<SceneObject> obj;
-        if (j.contains("template")) {
-            obj = Place(j, ptr);
+        if (const json* tpl = Member(j, "template")) {
+            obj = Place(j, *tpl, ptr);
             if (!obj) return nullptr;
         } else {
-            if (j.contains("set")) Error(Join(ptr, "set"), "\"set\" is only allowed on a node that places a template");
+            if (Member(j, "set")) Error(Join(ptr, "set"), "\"set\" is only allowed on a node that places a template");
             obj = std::make_unique<SceneObject>("Object");
         }
         if (isRoot) {
@@ -327,8 +335,8 @@ private:
         }
         ApplyProps(*obj, j, ptr);
 
-        if (j.contains("components")) {
-            const json& cs = j["components"];
+        if (const json* components = Member(j, "components")) {
+            const json& cs = *components;
             const std::string cptr = Join(ptr, "components");
             if (!cs.is_array()) {
                 Error(cptr, "expected a list of components, got " + JsonTypeName(cs));
@@ -336,8 +344,8 @@ private:
                 for (size_t i = 0; i < cs.size(); ++i) AddComponent(*obj, cs[i], Join(cptr, i));
             }
         }
-        if (j.contains("children")) {
-            const json& ch = j["children"];
+        if (const json* children = Member(j, "children")) {
+            const json& ch = *children;
             const std::string chptr = Join(ptr, "children");
             if (!ch.is_array()) {
                 Error(chptr, "expected a list of nodes, got " + JsonTypeName(ch));
@@ -351,13 +359,13 @@ private:
         return obj;
     }
 
-    std::unique_ptr<SceneObject> Place(const json& j, const std::string& ptr) {
+    std::unique_ptr<SceneObject> Place(const json& j, const json& templateField, const std::string& ptr) {
         const std::string tptr = Join(ptr, "template");
-        if (!j["template"].is_string()) {
-            Error(tptr, "expected string, got " + JsonTypeName(j["template"]));
+        if (!templateField.is_string()) {
+            Error(tptr, "expected string, got " + JsonTypeName(templateField));
             return nullptr;
         }
-        const std::string tpl = j["template"].get<std::string>();
+        const std::string tpl = templateField.get<std::string>();
         std::string problem;
         if (!lib_.ResolvePath(tpl, problem)) {
             Error(tptr, problem);
@@ -375,25 +383,27 @@ private:
             return nullptr;
         }
         auto copy = Scene::CopyDetached(*proto);
-        if (j.contains("set")) sets_.push_back({copy.get(), &j["set"], Join(ptr, "set")});
+        if (const json* set = Member(j, "set")) sets_.push_back({copy.get(), set, Join(ptr, "set")});
         return copy;
     }
 
     void ApplyProps(SceneObject& obj, const json& j, const std::string& ptr) {
-        if (j.contains("name")) {
-            if (j["name"].is_string()) obj.SetName(j["name"].get<std::string>());
-            else Error(Join(ptr, "name"), "expected string, got " + JsonTypeName(j["name"]));
+        if (const json* name = Member(j, "name")) {
+            if (name->is_string()) obj.SetName(name->get<std::string>());
+            else Error(Join(ptr, "name"), "expected string, got " + JsonTypeName(*name));
         }
-        if (j.contains("active")) {
-            if (j["active"].is_boolean()) obj.SetActive(j["active"].get<bool>());
-            else Error(Join(ptr, "active"), "expected bool, got " + JsonTypeName(j["active"]));
+        if (const json* active = Member(j, "active")) {
+            if (active->is_boolean()) obj.SetActive(active->get<bool>());
+            else Error(Join(ptr, "active"), "expected bool, got " + JsonTypeName(*active));
         }
-        if (j.contains("tag")) {
-            const json& t = j["tag"];
+        if (const json* tag = Member(j, "tag")) {
+            const json& t = *tag;
             if (!t.is_string()) {
                 Error(Join(ptr, "tag"), "expected string, got " + JsonTypeName(t));
             } else {
-                const json& tags = lib_.Settings().contains("tags") ? lib_.Settings()["tags"] : json::array();
+                static const json none = json::array();
+                const json* listed = Member(lib_.Settings(), "tags");
+                const json& tags = listed ? *listed : none;
                 bool known = tags.empty();
                 for (const auto& k : tags)
                     if (k == t) known = true;
@@ -401,8 +411,8 @@ private:
                 else Error(Join(ptr, "tag"), "unknown tag \"" + t.get<std::string>() + "\"");
             }
         }
-        if (j.contains("layer")) {
-            const json& l = j["layer"];
+        if (const json* layerField = Member(j, "layer")) {
+            const json& l = *layerField;
             if (!l.is_string()) {
                 Error(Join(ptr, "layer"), "expected layer name, got " + JsonTypeName(l));
             } else {
@@ -412,13 +422,15 @@ private:
             }
         }
         float v3[3];
-        if (j.contains("position") &&
-            LoadFloats(j["position"], v3, 3, *this, Join(ptr, "position"), nullptr, POSITION_LIMIT))
+        const json* position = Member(j, "position");
+        if (position && LoadFloats(*position, v3, 3, *this, Join(ptr, "position"), nullptr, POSITION_LIMIT))
             obj.GetTransform().SetLocalPosition({v3[0], v3[1], v3[2]});
         glm::quat q;
-        if (j.contains("rotation") && CodecFor<glm::quat>().Load(&q, j["rotation"], *this, Join(ptr, "rotation")))
+        const json* rotation = Member(j, "rotation");
+        if (rotation && CodecFor<glm::quat>().Load(&q, *rotation, *this, Join(ptr, "rotation")))
             obj.GetTransform().SetLocalRotation(q);
-        if (j.contains("scale") && LoadFloats(j["scale"], v3, 3, *this, Join(ptr, "scale"), nullptr, POSITION_LIMIT))
+        const json* scale = Member(j, "scale");
+        if (scale && LoadFloats(*scale, v3, 3, *this, Join(ptr, "scale"), nullptr, POSITION_LIMIT))
             obj.GetTransform().SetLocalScale({v3[0], v3[1], v3[2]});
     }
 
@@ -427,20 +439,21 @@ private:
             Error(ptr, "expected a component object, got " + JsonTypeName(cj));
             return;
         }
-        if (!cj.contains("type") || !cj["type"].is_string()) {
+        const json* typeField = Member(cj, "type");
+        if (!typeField || !typeField->is_string()) {
             Error(ptr, "component has no \"type\"");
             return;
         }
-        const std::string type = cj["type"].get<std::string>();
+        const std::string type = typeField->get<std::string>();
         const TypeInfo* ti = TypeRegistry::Find(type);
         if (!ti || !ti->create) {
             Error(Join(ptr, "type"), "unknown component type \"" + type + "\"");
             return;
         }
         std::unique_ptr<Component> c = ti->create();
-        if (cj.contains("enabled")) {
-            if (cj["enabled"].is_boolean()) c->SetEnabled(cj["enabled"].get<bool>());
-            else Error(Join(ptr, "enabled"), "expected bool, got " + JsonTypeName(cj["enabled"]));
+        if (const json* enabled = Member(cj, "enabled")) {
+            if (enabled->is_boolean()) c->SetEnabled(enabled->get<bool>());
+            else Error(Join(ptr, "enabled"), "expected bool, got " + JsonTypeName(*enabled));
         }
         Component* raw = obj.AddComponent(std::move(c));
         pending_.push_back({raw, &cj, ptr});

@@ -2,15 +2,27 @@
 // second), the handling of one cut with its graph update, the graph's rebuild alone, and the peak
 // memory of the process.
 //
-// Figures (Release, AMD EPYC, 15 cores shared with other builds, load ~8), in-process runs:
-//   BM_ScriptedRun (start-up, the recorded cuts, the ending)   265 to 300 simulated s per wall s
-//                  (013_everything: 9.77 s of play in 33 ms; its start-up alone is about 15 ms,
-//                  mostly the content loader resolving paths)
-//   BM_IdleMinute  (a minute uncut, every rope simulated)       500 (013) to 775 (012)
-//   BM_CutsInPlay  (mean of every recorded cut)                 21 to 28 us a cut
-//   BM_Cut         (first cut of a fresh level, cold caches)    45 to 57 us
-//   BM_GraphRebuild 16 / 32 / 64 / 128 nodes                    0.85 / 2.5 / 7.9 / 25 us
-//   peak resident memory of the process                         10.2 MB (dangle-play: 10.4 MB)
+// Figures (Release, AMD EPYC, 15 cores shared with other builds, one core: taskset -c 13), in-process
+// runs, 2027-01-04 at load 4-7; before = main d2a2031 of that morning, run in turn with it:
+//   BM_ScriptedRun (start-up, the recorded cuts, the ending), median of the first 13 levels
+//                  1117 to 1276x (before 867 to 897x; goal >= 1000x); the median level is
+//                  004_hanging_together (1221x), a short level whose start-up is 40 % of its run;
+//                  the next two below it are 009 and 013 at about 1070x
+//   BM_ScriptedRunIndex, median of every shipped level (102)   1287 to 1373x (before 1023 to 1067x)
+//   heaviest level 011_tight_budget                            492 to 596x (before 447 to 467x)
+//   BM_StartUp     one frame of 011 with start-up and end: own scratch directory 1.9 to 2.2 ms
+//                  (before 3.7 to 3.8 ms: the SQLite store and the files of a temporary folder),
+//                  fresh store 5.0 to 5.8 ms, existing store 3.7 to 4.3 ms (durable: they wait for the disk)
+//   BM_IdleMinute  (a minute uncut, every rope simulated)       1474 (013) to 4332x (010)
+//   BM_CutsInPlay  (mean of every recorded cut)                 7.0 / 9.1 / 10.5 us (010 / 012 / 013)
+//   BM_Cut         (first cut of a fresh level, cold caches)    20.3 / 32.0 / 21.8 us
+//   BM_GraphRebuild 16 / 32 / 64 / 128 nodes                    0.3-0.4 / 1.0 / 3.4-4.1 / 14-16 us
+//   peak resident memory of the process                         12.2 MB
+// A one-level run (callgrind, 009_pipe_tied; before in brackets): Box2D's step 68 % of the
+// instructions (63 %), the engine's sync and write-back 7.6 % (10.2 %), start-up 10.7 % (13.2 %;
+// content 9.1 %, of it JSON 3.2 % (10.7 %, 5.2 %)), the frame's components 8.6 % (9.0 %), the undo
+// button 1.9 % (2.3 %). 004_hanging_together: start-up 41 % (47 %), JSON 13 % (19 %). In wall time
+// (perf) the kernel takes 2.4 % of 009 (7 %) and 9 % of 004 (20 %): a run without --data-dir writes no file.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>

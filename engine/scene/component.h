@@ -32,7 +32,7 @@ bool IsA(const std::type_info& actual, const std::type_info& wanted, bool (*test
 }  // namespace detail
 
 // `c` as a T, or nullptr. For component types this is a cached type test and a static cast; for
-// interfaces (types not derived from Component) it is a dynamic cast.
+// interfaces (types not derived from Component) a cached type test and, when it holds, a dynamic cast.
 template <class T>
 T* ComponentAs(Component* c);
 
@@ -97,7 +97,10 @@ T* ComponentAs(Component* c) {
         const bool is = detail::IsA(typeid(*c), typeid(T), [](Component* x) { return dynamic_cast<T*>(x) != nullptr; }, c);
         return is ? static_cast<T*>(c) : nullptr;
     } else {
-        return dynamic_cast<T*>(c);
+        // Whether the dynamic type converts is remembered per pair of types as well; only a
+        // component that is one pays for the cast that finds the interface in it.
+        const bool is = detail::IsA(typeid(*c), typeid(T), [](Component* x) { return dynamic_cast<T*>(x) != nullptr; }, c);
+        return is ? dynamic_cast<T*>(c) : nullptr;
     }
 }
 

@@ -14,6 +14,7 @@ struct SlotTable {
     std::vector<SlotEntry> slots;
     std::vector<uint32_t> freeList;
     uint64_t nextId = 1;
+    int deferring = 0;  // open DeferIds scopes
 };
 
 SlotTable& Table() {
@@ -25,7 +26,7 @@ SlotTable& Table() {
 
 Identified::Identified() {
     SlotTable& t = Table();
-    id_ = t.nextId++;
+    id_ = t.deferring > 0 ? 0 : t.nextId++;
     if (!t.freeList.empty()) {
         slot_ = t.freeList.back();
         t.freeList.pop_back();
@@ -39,6 +40,13 @@ Identified::Identified() {
 }
 
 Identified::~Identified() { ReleaseHandles(); }
+
+Identified::DeferIds::DeferIds() { ++Table().deferring; }
+Identified::DeferIds::~DeferIds() { --Table().deferring; }
+
+void Identified::AssignId() {
+    if (id_ == 0) id_ = Table().nextId++;
+}
 
 void Identified::ReleaseHandles() {
     if (released_) return;

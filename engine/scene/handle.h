@@ -28,6 +28,18 @@ public:
     void ReleaseHandles();
     bool HandlesReleased() const { return released_; }
 
+    // While one of these is alive, what is made gets its id only when AssignId is called (id 0
+    // until then): a copy made ahead of time takes the ids a copy made when it is placed would have.
+    class DeferIds {
+    public:
+        DeferIds();
+        ~DeferIds();
+        DeferIds(const DeferIds&) = delete;
+        DeferIds& operator=(const DeferIds&) = delete;
+    };
+    // The next id, for something made while ids were deferred; nothing for one that has its id.
+    void AssignId();
+
 private:
     uint64_t id_;
     uint32_t slot_;

@@ -140,9 +140,39 @@ std::unique_ptr<SceneObject> Scene::CopyTree(const SceneObject& original) {
 
 std::unique_ptr<SceneObject> Scene::CopyDetached(const SceneObject& original) { return CopyTree(original); }
 
+PreparedCopy Scene::PrepareCopy(const SceneObject& original) {
+    PreparedCopy out;
+    Identified::DeferIds later;
+    out.tree_ = CopyTree(original);
+    out.original_ = Handle<SceneObject>(&original);
+    return out;
+}
+
+namespace {
+
+// The ids of a tree made while ids were deferred, in the order a copy hands them out.
+void AssignIds(SceneObject& o) {
+    o.AssignId();
+    for (const auto& c : o.Components()) c->AssignId();
+    for (const auto& ch : o.Children()) AssignIds(*ch);
+}
+
+}  // namespace
+
+SceneObject* Scene::Copy(PreparedCopy prepared, SceneObject* parent, std::optional<glm::vec3> position,
+                         std::optional<glm::quat> rotation) {
+    if (!prepared.tree_) return nullptr;
+    AssignIds(*prepared.tree_);
+    return Place(std::move(prepared.tree_), parent, position, rotation);
+}
+
 SceneObject* Scene::Copy(const SceneObject& original, SceneObject* parent, std::optional<glm::vec3> position,
                          std::optional<glm::quat> rotation) {
-    auto root = CopyTree(original);
+    return Place(CopyTree(original), parent, position, rotation);
+}
+
+SceneObject* Scene::Place(std::unique_ptr<SceneObject> root, SceneObject* parent, std::optional<glm::vec3> position,
+                          std::optional<glm::quat> rotation) {
     SceneObject* raw = root.get();
     raw->parent_ = parent;
     raw->SetSceneRecursive(this);

@@ -34,6 +34,21 @@ struct SceneClock {
     bool drawOnlyNextFrame = false;
 };
 
+// A copy of a tree made ahead of time, out of any scene, to be placed later by Scene::Copy in
+// place of copying the same original then (see Scene::PrepareCopy).
+class PreparedCopy {
+public:
+    PreparedCopy() = default;
+    // Whether this holds a copy of `original` (the same object, not destroyed since).
+    bool IsCopyOf(const SceneObject& original) const { return tree_ && original_.Get() == &original; }
+    explicit operator bool() const { return tree_ != nullptr; }
+
+private:
+    friend class Scene;
+    Handle<SceneObject> original_;
+    std::unique_ptr<SceneObject> tree_;
+};
+
 class Scene {
 public:
     Scene();
@@ -71,6 +86,14 @@ public:
     }
     // Detached copy (no scene, no callbacks): used by the content loader for placed templates.
     static std::unique_ptr<SceneObject> CopyDetached(const SceneObject& original);
+    // The work of a copy done now, for a template that does not change until the copy is placed
+    // (a loaded template): its objects and components are made and their fields copied, but they
+    // get their ids only when placed, so that Copy(prepared, ...) then gives exactly what
+    // Copy(original, ...) would give at that moment, ids included.
+    static PreparedCopy PrepareCopy(const SceneObject& original);
+    SceneObject* Copy(PreparedCopy prepared, SceneObject* parent = nullptr,
+                      std::optional<glm::vec3> position = std::nullopt,
+                      std::optional<glm::quat> rotation = std::nullopt);
 
     const std::vector<std::unique_ptr<SceneObject>>& Roots() const { return roots_; }
     SceneObject* FindObject(std::string_view name) const;  // first active object with that name
@@ -194,6 +217,8 @@ private:
     // Copies every listed field of src's components onto dst's, object by object in the same order.
     static void CopyFields(const SceneObject& src, SceneObject& dst, CopyContext& ctx);
     static std::unique_ptr<SceneObject> CopyTree(const SceneObject& original);
+    SceneObject* Place(std::unique_ptr<SceneObject> root, SceneObject* parent, std::optional<glm::vec3> position,
+                       std::optional<glm::quat> rotation);
     void AddSystemImpl(std::type_index type, std::unique_ptr<SceneSystem> sys);
     static Component* CorrespondingComponent(const Component& original, SceneObject& copyRoot);
     void ActivateTree(SceneObject& object);

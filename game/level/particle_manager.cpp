@@ -9,7 +9,11 @@ SceneObject* ParticleManager::ShowRopeCutParticle(glm::vec3 pos) {
     const SceneObject* tpl = ropecutParticle.Get();
     Scene* scene = GetScene();
     if (!tpl || !scene) return nullptr;
-    SceneObject* copy = scene->Copy(*tpl, nullptr, pos, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    const glm::quat upright(1.0f, 0.0f, 0.0f, 0.0f);
+    PreparedCopy ahead = std::move(nextBurst_);
+    nextBurst_ = PreparedCopy();
+    SceneObject* copy = ahead.IsCopyOf(*tpl) ? scene->Copy(std::move(ahead), nullptr, pos, upright)
+                                             : scene->Copy(*tpl, nullptr, pos, upright);
     copy->SetActive(true);
     for (ParticleSystem* burst : copy->FindAllInTree<ParticleSystem>()) burst->Play();
     const Handle<SceneObject> h(copy);
@@ -17,6 +21,11 @@ SceneObject* ParticleManager::ShowRopeCutParticle(glm::vec3 pos) {
     // The next level's set-up kills every delayed call; the burst must not outlive its second then.
     scene->Destroy(copy, PARTICLE_LIFETIME);
     return copy;
+}
+
+void ParticleManager::OnFrame() {
+    if (nextBurst_) return;
+    if (const SceneObject* tpl = ropecutParticle.Get()) nextBurst_ = Scene::PrepareCopy(*tpl);
 }
 
 void ParticleManager::DestroyParticle(SceneObject* a) {

@@ -2,6 +2,7 @@
 // Shows the burst where a rope is cut: a copy of `ropecutParticle` at the cut, at the top of the
 // scene, removed after one second of real time.
 #include "engine/reflect/type_info.h"
+#include "engine/scene/scene.h"
 #include "game/core/singleton.h"
 
 namespace dangle {
@@ -18,6 +19,14 @@ public:
     // The burst's copy, or nullptr without a template.
     SceneObject* ShowRopeCutParticle(glm::vec3 pos);
     void DestroyParticle(SceneObject* a);
+
+protected:
+    // Copies the burst ahead of the next cut whenever none is waiting (the template is a loaded one,
+    // which does not change): the cut then only places it.
+    void OnFrame() override;
+
+private:
+    PreparedCopy nextBurst_;
 };
 
 }  // namespace dangle

@@ -67,6 +67,9 @@ void RuntimeRopeCharacterGenerator::Build() {
         else Log::Error("RuntimeRopeCharacterGenerator: character_template has no hinge joint", where);
         if (body) body->SetSimulated(true);
         characterColorViews.emplace_back(character);
+        // The first character the pipe releases is dressed by the cut that releases it: its model
+        // is copied now, so that the cut only places it.
+        if (i + 1 == n) character->PrepareInit();
     }
 
     Body2D* end = lastEndPoint.Get();

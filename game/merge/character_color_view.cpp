@@ -11,10 +11,22 @@ namespace dangle {
 
 const int CharacterColorView::Fall = Animator::StringToHash("Fall");
 
+const CharacterToEnumMapping* CharacterColorView::Mapping() const {
+    MergeAreaHost* level = Object().FindInAncestors<MergeAreaHost>();
+    return level ? level->GetCharacterToEnumMapping() : nullptr;
+}
+
+void CharacterColorView::PrepareInit() {
+    const CharacterToEnumMapping* mapping = Mapping();
+    const SceneObject* tpl = mapping ? mapping->GetTemplate(characterColorType, isBlack) : nullptr;
+    if (tpl && characterParent.Get()) preparedModel_ = Scene::PrepareCopy(*tpl);
+}
+
 void CharacterColorView::Init() {
     const LogContext where{Object().Name(), Object().Id()};
-    MergeAreaHost* level = Object().FindInAncestors<MergeAreaHost>();
-    const CharacterToEnumMapping* mapping = level ? level->GetCharacterToEnumMapping() : nullptr;
+    PreparedCopy prepared = std::move(preparedModel_);
+    preparedModel_ = PreparedCopy();
+    const CharacterToEnumMapping* mapping = Mapping();
     if (!mapping) {
         Log::Error("CharacterColorView.Init: the level has no character mapping", where);
         return;
@@ -25,7 +37,7 @@ void CharacterColorView::Init() {
         if (!holder) Log::Error("CharacterColorView.Init: no model holder", where);
         return;
     }
-    SceneObject* model = GetScene()->Copy(*tpl, holder);
+    SceneObject* model = prepared.IsCopyOf(*tpl) ? GetScene()->Copy(std::move(prepared), holder) : GetScene()->Copy(*tpl, holder);
     model->GetTransform().SetLocalPosition(glm::vec3(0.0f));
     animator = model->FindInTree<Animator>(true);
     myBody = Object().Get<Body2D>();

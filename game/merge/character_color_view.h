@@ -7,10 +7,13 @@
 #include "engine/reflect/type_info.h"
 #include "engine/reflect/value_types.h"
 #include "engine/scene/component.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "game/merge/character_color_type.h"
 
 namespace dangle {
+
+struct CharacterToEnumMapping;
 
 class CharacterColorView : public Component {
     DANGLE_COMPONENT(CharacterColorView)
@@ -36,6 +39,10 @@ public:
     // holder at (0, 0, 0), its animator, and the body. Without a template (no level, no mapping, or
     // no row for the colour) the error log says so and the character stays undressed.
     void Init();
+    // Makes the copy of the template Init would take now, for an Init that comes later (a pipe's
+    // character dressed when the pipe releases it): Init then places it instead of copying, with
+    // the same result. If the template Init finds then is another one, it copies that one.
+    void PrepareInit();
     // Switches the 2D colliders on the model holder's own object (not its children).
     void EnableCharacterCollider(bool enable);
     // Not used by the game's flow: takes the character out of the physics for a merge.
@@ -55,6 +62,10 @@ public:
 
 protected:
     void OnFrame() override;
+
+private:
+    const CharacterToEnumMapping* Mapping() const;
+    PreparedCopy preparedModel_;
 };
 
 }  // namespace dangle

@@ -209,6 +209,53 @@ TEST_F(SceneTest, CopyRemapsInsideHandlesKeepsOutsideOnesAndCopiesInactiveChildr
     EXPECT_EQ(rootRec->other.Get(), tmpl->Child(0));
 }
 
+// A copy prepared ahead of time and placed later is the copy that would have been made at the
+// placement: nothing runs while it waits, and at the placement it takes the ids handed out then (the
+// object, its components, then its children), its handles into itself point into it, and it gets
+// its callbacks and its place.
+TEST_F(SceneTest, APreparedCopyIsTheCopyMadeWhenItIsPlaced) {
+    auto tmpl = MakeTemplate(true, true);
+    auto* rootRec = tmpl->Get<Recorder>();
+    rootRec->other = tmpl->Child(0);
+    rootRec->peer = tmpl->Child(0)->Get<Recorder>();
+    SceneObject* outside = scene.CreateObject("Outside");
+    tmpl->Child(0)->Get<Recorder>()->other = outside;
+
+    PreparedCopy prepared = Scene::PrepareCopy(*tmpl);
+    EXPECT_TRUE(prepared.IsCopyOf(*tmpl));
+    EXPECT_FALSE(prepared.IsCopyOf(*outside));
+    EXPECT_EQ(Take(), std::vector<std::string>{}) << "nothing runs while it waits";
+    for (int i = 0; i < 3; ++i) scene.CreateObject("Meanwhile");
+    const uint64_t before = SceneObject("Probe").Id();
+
+    SceneObject* parent = scene.CreateObject("Parent");
+    parent->GetTransform().SetPosition({1, 0, 0});
+    SceneObject* copy = scene.Copy(std::move(prepared), parent, glm::vec3(3, 4, 0));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"T.Create", "T.Enable", "C.Create", "C.Enable"}));
+    EXPECT_EQ(copy->Parent(), parent);
+    EXPECT_EQ(copy->GetTransform().Position(), glm::vec3(3, 4, 0));
+    SceneObject* child = copy->Child(0);
+    const uint64_t parentId = before + 1;
+    EXPECT_EQ(copy->Id(), parentId + 1);
+    EXPECT_EQ(copy->Get<Recorder>()->Id(), parentId + 2);
+    EXPECT_EQ(child->Id(), parentId + 3);
+    EXPECT_EQ(child->Get<Recorder>()->Id(), parentId + 4);
+    EXPECT_EQ(SceneObject("Probe").Id(), parentId + 5);
+    EXPECT_EQ(copy->Get<Recorder>()->other.Get(), child);
+    EXPECT_EQ(copy->Get<Recorder>()->peer.Get(), child->Get<Recorder>());
+    EXPECT_EQ(child->Get<Recorder>()->other.Get(), outside);
+    EXPECT_FALSE(prepared) << "placed once";
+    EXPECT_EQ(scene.Copy(std::move(prepared)), nullptr);
+
+    // A prepared copy of an object destroyed since is no copy of it any more.
+    SceneObject* live = scene.CreateObject("Live");
+    PreparedCopy ofLive = Scene::PrepareCopy(*live);
+    EXPECT_TRUE(ofLive.IsCopyOf(*live));
+    scene.DestroyNow(live);
+    EXPECT_FALSE(ofLive.IsCopyOf(*live));
+}
+
 TEST_F(SceneTest, TypedCopyReturnsTheMatchingComponent) {
     auto tmpl = std::make_unique<SceneObject>("T");
     tmpl->Add<Recorder>();

@@ -2,6 +2,8 @@
 // cuts release from which pipe, and the tie to lastEndPoint.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/physics2d/collider2d.h"
 #include "engine/physics2d/hinge2d.h"
 #include "engine/scene/layers.h"
@@ -197,6 +199,61 @@ TEST_F(Pipes, HiddenCharactersStayInThePipeUntilReleased) {
     EXPECT_TRUE(level->IsConnectedWithFixedPoint(pipe->Characters()[0]->Object().Get<Body2D>()))
         << "the pipe's anchor holds its chain through the first cut";
 }
+
+struct DressCase {
+    const char* name;
+    const char* colourAtTheCut;  // the released character's colour just before the cut (as built if null)
+    bool hiddenAtTheCut;
+    const char* model;           // the model it wears after the release
+};
+
+class DressedAtTheRelease : public Pipes, public ::testing::WithParamInterface<DressCase> {};
+
+// The first character a pipe releases is dressed by the cut that releases it, in the model of its
+// colour then; the model's objects and components take their ids at the release, one after the
+// other, the object before its components and its children.
+TEST_P(DressedAtTheRelease, WearsTheModelOfItsColourThenWithIdsOfThen) {
+    const DressCase& c = GetParam();
+    PlaceFixture(R"("runtimeRopeCharacterGenerator": [{"ref": "/children/7"}])",
+                 Nodes({Bait(), Pipe("Pipe", "Pipe_1", 2, R"({"characterColorType": "Red", "distance": 2}, {"characterColorType": "Blue", "distance": 2})")}));
+    RuntimeRopeCharacterGenerator* pipe = PipeNamed("Pipe");
+    ASSERT_NE(pipe, nullptr);
+    Seconds(0.5f);
+    CharacterColorView* released = pipe->Characters().back().Get();
+    ASSERT_NE(released, nullptr);
+    SceneObject* holder = released->characterParent.Get();
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->ChildCount(), 0u) << "undressed in the pipe";
+    if (c.colourAtTheCut) {
+        ASSERT_TRUE(EnumFromName(c.colourAtTheCut, released->characterColorType));
+    }
+    released->isBlack = c.hiddenAtTheCut;
+    const uint64_t before = SceneObject("Probe").Id();
+    ASSERT_TRUE(Cut("Bait Rope"));
+    ASSERT_EQ(holder->ChildCount(), 1u);
+    SceneObject* model = holder->Child(0);
+    EXPECT_EQ(model->Name(), c.model);
+    EXPECT_EQ(released->animator.Get(), model->FindInTree<Animator>(true));
+    // Ids in the order the copy hands them out.
+    uint64_t last = before;
+    std::function<void(const SceneObject&)> walk = [&](const SceneObject& o) {
+        EXPECT_GT(o.Id(), last) << o.Path();
+        last = o.Id();
+        for (const auto& comp : o.Components()) {
+            EXPECT_EQ(comp->Id(), last + 1) << o.Path();
+            last = comp->Id();
+        }
+        for (const auto& ch : o.Children()) walk(*ch);
+    };
+    walk(*model);
+    EXPECT_LT(model->Id(), before + 20) << "the model's ids are among the first the cut hands out";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DressedAtTheRelease,
+    ::testing::Values(DressCase{"AsBuilt", nullptr, false, "Red"}, DressCase{"RecolouredBeforeTheCut", "Green", false, "Green"},
+                      DressCase{"HiddenBeforeTheCut", nullptr, true, "Hidden"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace dangle::testing_level

@@ -16,6 +16,12 @@
 //   BM_IdleMinute  (a minute uncut, every rope simulated)       1474 (013) to 4332x (010)
 //   BM_CutsInPlay  (mean of every recorded cut)                 7.0 / 9.1 / 10.5 us (010 / 012 / 013)
 //   BM_Cut         (first cut of a fresh level, cold caches)    20.3 / 32.0 / 21.8 us
+//   The cuts after the copy without maps and the copies made ahead (Scene::PrepareCopy: a pipe's
+//   first model, the next rope-cut burst), 14:30-14:45 at load 4-7 on one core, each round the build
+//   before them (main 5165f13) and after in turn (goal <= 20 us for both figures):
+//     BM_CutsInPlay  6.9-8.1 / 9.8-12.3 / 11.3-16.1 us (before 9.8-10.7 / 16.7-18.6 / 18.6-20.6 us)
+//     BM_Cut         15.3-21.7 / 15.8-26.4 / 18.0-24.3 us (before 18.4-24.5 / 30.6-47.4 / 24.4-35.7 us);
+//                    the lower figures with BM_Cut alone in the process, the higher after BM_CutsInPlay
 //   BM_GraphRebuild 16 / 32 / 64 / 128 nodes                    0.3-0.4 / 1.0 / 3.4-4.1 / 14-16 us
 //   peak resident memory of the process                         12.2 MB
 // A one-level run (callgrind, 009_pipe_tied; before in brackets): Box2D's step 68 % of the

@@ -47,6 +47,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/game_program.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -164,15 +165,10 @@ double Mb(long kb) { return static_cast<double>(kb) / 1024.0; }
 }  // namespace
 
 int main(int argc, char** argv) {
-    int runs = 5;
-    std::string binary = DANGLE_GAME_BINARY;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string a = argv[i];
-        if (a == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
-        else if (a == "--binary") binary = argv[i + 1];
-    }
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 0);
+    const dangle::bench::GameProgramArgs args = dangle::bench::ReadGameProgramArgs(argc, argv, 5);
+    const int runs = args.runs;
+    const std::string& binary = args.binary;
+    dangle::bench::UseSoftwareRendering();
     std::vector<Run> done;
     try {
         const dangle::testing::TempDir base("dangle-bench-memory-");

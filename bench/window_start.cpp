@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/game_program.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -183,15 +184,10 @@ bool Report(const std::string& binary, int runs, bool fresh, const fs::path& bas
 }  // namespace
 
 int main(int argc, char** argv) {
-    int runs = 7;
-    std::string binary = DANGLE_GAME_BINARY;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string a = argv[i];
-        if (a == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
-        else if (a == "--binary") binary = argv[i + 1];
-    }
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 0);
+    const dangle::bench::GameProgramArgs args = dangle::bench::ReadGameProgramArgs(argc, argv, 7);
+    const int runs = args.runs;
+    const std::string& binary = args.binary;
+    dangle::bench::UseSoftwareRendering();
     try {
         const dangle::testing::TempDir base("dangle-bench-start-");
         return Report(binary, runs, true, base.Path()) && Report(binary, runs, false, base.Path()) ? 0 : 1;

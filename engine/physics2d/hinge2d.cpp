@@ -29,6 +29,12 @@ void Hinge2D::MarkFieldsChanged() {
 void Hinge2D::SetConnectedBody(Handle<Body2D> body) {
     if (AssignBits(connectedBody_, body)) MarkFieldsChanged();
 }
+void Hinge2D::Connect(Handle<Body2D> body, glm::vec2 anchor, glm::vec2 connectedAnchor) {
+    SetConnectedBody(body);
+    SetAutoAnchor(false);
+    SetAnchor(anchor);
+    SetConnectedAnchor(connectedAnchor);
+}
 void Hinge2D::SetAnchor(glm::vec2 anchor) {
     if (Assign(anchor_, anchor)) MarkFieldsChanged();
 }

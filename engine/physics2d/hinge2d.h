@@ -56,6 +56,8 @@ public:
     void SetLowerAngle(float degrees);
     float UpperAngle() const { return upperAngle_; }
     void SetUpperAngle(float degrees);
+    // Ties the hinge to `body` at the two given anchors, with automatic anchoring off.
+    void Connect(Handle<Body2D> body, glm::vec2 anchor, glm::vec2 connectedAnchor);
     // Marks the hinge as changed after its fields were written behind the setters' back.
     void FieldsWritten() { MarkFieldsChanged(); }
 

@@ -171,6 +171,14 @@ SceneObject* Scene::Copy(const SceneObject& original, SceneObject* parent, std::
     return Place(CopyTree(original), parent, position, rotation);
 }
 
+SceneObject* Scene::Copy(const SceneObject& original, PreparedCopy& ahead, SceneObject* parent,
+                         std::optional<glm::vec3> position, std::optional<glm::quat> rotation) {
+    PreparedCopy taken = std::move(ahead);
+    ahead = PreparedCopy();
+    return taken.IsCopyOf(original) ? Copy(std::move(taken), parent, position, rotation)
+                                    : Copy(original, parent, position, rotation);
+}
+
 SceneObject* Scene::Place(std::unique_ptr<SceneObject> root, SceneObject* parent, std::optional<glm::vec3> position,
                           std::optional<glm::quat> rotation) {
     SceneObject* raw = root.get();
@@ -261,13 +269,18 @@ void Scene::MakeNotLive(Component& c) {
     c.OnDisable();
 }
 
-void Scene::CreateAndEnable(Component& c) {
+template <class StillActive>
+void Scene::CreateAndEnable(Component& c, StillActive&& stillActive) {
     if (c.destroyed_) return;
     if (!c.created_) {
         c.created_ = true;
         c.OnCreate();
     }
-    if (c.enabled_ && !c.destroyed_ && c.object_->ActiveInTree()) MakeLive(c);
+    if (c.enabled_ && !c.destroyed_ && stillActive()) MakeLive(c);
+}
+
+void Scene::CreateAndEnable(Component& c) {
+    CreateAndEnable(c, [&c] { return c.object_->ActiveInTree(); });
 }
 
 void Scene::ActivateTree(SceneObject& object) {
@@ -284,14 +297,7 @@ void Scene::ActivateTree(SceneObject& object) {
     };
     for (size_t i = 0; i < object.components_.size(); ++i) {
         if (!stillActive()) return;
-        // CreateAndEnable, knowing the component's object.
-        Component& c = *object.components_[i];
-        if (c.destroyed_) continue;
-        if (!c.created_) {
-            c.created_ = true;
-            c.OnCreate();
-        }
-        if (c.enabled_ && !c.destroyed_ && stillActive()) MakeLive(c);
+        CreateAndEnable(*object.components_[i], stillActive);
     }
     for (size_t i = 0; i < object.children_.size(); ++i) {
         SceneObject& ch = *object.children_[i];

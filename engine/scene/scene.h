@@ -94,6 +94,11 @@ public:
     SceneObject* Copy(PreparedCopy prepared, SceneObject* parent = nullptr,
                       std::optional<glm::vec3> position = std::nullopt,
                       std::optional<glm::quat> rotation = std::nullopt);
+    // Places `ahead` when it holds a copy of `original`, otherwise copies `original`: the same
+    // result either way. `ahead` is empty afterwards.
+    SceneObject* Copy(const SceneObject& original, PreparedCopy& ahead, SceneObject* parent = nullptr,
+                      std::optional<glm::vec3> position = std::nullopt,
+                      std::optional<glm::quat> rotation = std::nullopt);
 
     const std::vector<std::unique_ptr<SceneObject>>& Roots() const { return roots_; }
     SceneObject* FindObject(std::string_view name) const;  // first active object with that name
@@ -198,11 +203,6 @@ public:
     }
     void NoteLayerChange() { ++changes_.layers; }
 
-private:
-    void StampSubtrees(SceneObject* where);
-
-public:
-
     // Internal: called by SceneObject and Component.
     // Runs the activation or deactivation that the object's place in the tree now calls for.
     void SyncActivation(SceneObject& object);
@@ -219,6 +219,8 @@ private:
     static std::unique_ptr<SceneObject> CopyTree(const SceneObject& original);
     SceneObject* Place(std::unique_ptr<SceneObject> root, SceneObject* parent, std::optional<glm::vec3> position,
                        std::optional<glm::quat> rotation);
+    // `where` and every object above it take the current StructureVersion.
+    void StampSubtrees(SceneObject* where);
     void AddSystemImpl(std::type_index type, std::unique_ptr<SceneSystem> sys);
     static Component* CorrespondingComponent(const Component& original, SceneObject& copyRoot);
     void ActivateTree(SceneObject& object);
@@ -226,6 +228,10 @@ private:
     void MakeLive(Component& c);
     void MakeNotLive(Component& c);
     void CreateAndEnable(Component& c);
+    // OnCreate once, then live if enabled and `stillActive()` (asked after OnCreate: whether the
+    // component's object is still active in the tree).
+    template <class StillActive>
+    void CreateAndEnable(Component& c, StillActive&& stillActive);
     void DestroyObjectNow(SceneObject& object);
     void DestroyComponentNow(Component& c);
     void RunDestroyCallbacks(SceneObject& object);

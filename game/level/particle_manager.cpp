@@ -10,10 +10,7 @@ SceneObject* ParticleManager::ShowRopeCutParticle(glm::vec3 pos) {
     Scene* scene = GetScene();
     if (!tpl || !scene) return nullptr;
     const glm::quat upright(1.0f, 0.0f, 0.0f, 0.0f);
-    PreparedCopy ahead = std::move(nextBurst_);
-    nextBurst_ = PreparedCopy();
-    SceneObject* copy = ahead.IsCopyOf(*tpl) ? scene->Copy(std::move(ahead), nullptr, pos, upright)
-                                             : scene->Copy(*tpl, nullptr, pos, upright);
+    SceneObject* copy = scene->Copy(*tpl, nextBurst_, nullptr, pos, upright);
     copy->SetActive(true);
     for (ParticleSystem* burst : copy->FindAllInTree<ParticleSystem>()) burst->Play();
     const Handle<SceneObject> h(copy);

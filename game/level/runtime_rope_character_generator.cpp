@@ -93,10 +93,7 @@ void RuntimeRopeCharacterGenerator::Build() {
         tie->Object().SetActive(true);
         tie->Init(level->defaultRopeSettings.get());
     } else if (Hinge2D* joint = end->Object().Get<Hinge2D>()) {
-        joint->SetConnectedBody(lastBody);
-        joint->SetAutoAnchor(false);
-        joint->SetAnchor({0.0f, 0.0f});
-        joint->SetConnectedAnchor({0.0f, 0.0f});
+        joint->Connect(lastBody, {0.0f, 0.0f}, {0.0f, 0.0f});
     } else {
         Log::Error("RuntimeRopeCharacterGenerator: lastEndPoint has no hinge joint to tie the last character with", where);
     }

@@ -37,7 +37,7 @@ void CharacterColorView::Init() {
         if (!holder) Log::Error("CharacterColorView.Init: no model holder", where);
         return;
     }
-    SceneObject* model = prepared.IsCopyOf(*tpl) ? GetScene()->Copy(std::move(prepared), holder) : GetScene()->Copy(*tpl, holder);
+    SceneObject* model = GetScene()->Copy(*tpl, prepared, holder);
     model->GetTransform().SetLocalPosition(glm::vec3(0.0f));
     animator = model->FindInTree<Animator>(true);
     myBody = Object().Get<Body2D>();

@@ -78,10 +78,7 @@ void Chain::GenerateRope() {
         last = link;
     }
     Hinge2D* toEnd = last->Add<Hinge2D>();
-    toEnd->SetConnectedBody(rb2);
-    toEnd->SetAutoAnchor(false);
-    toEnd->SetAnchor({0.0f, 0.5f});
-    toEnd->SetConnectedAnchor({0.0f, 0.0f});
+    toEnd->Connect(rb2, {0.0f, 0.5f}, {0.0f, 0.0f});
     if (!joints.empty()) joints.front()->SetConnectedAnchor({0.0f, 0.0f});
 }
 

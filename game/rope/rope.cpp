@@ -134,15 +134,11 @@ void Rope::CreateRope() {
         seg->GetTransform().SetLocalScale(glm::vec3(segmentLength));
         seg->SetParent(&Object(), true);
         if (Hinge2D* joint = seg->Get<Hinge2D>()) {
-            joint->SetAutoAnchor(false);
-            joint->SetConnectedAnchor({0.0f, 0.0f});
             if (i == 0) {
-                joint->SetConnectedBody(startObject);
-                joint->SetAnchor({0.0f, 0.0f});
+                joint->Connect(startObject, {0.0f, 0.0f}, {0.0f, 0.0f});
             } else {
                 SceneObject* previous = ropeSegments[static_cast<size_t>(i) - 1].Get();
-                joint->SetConnectedBody(previous ? previous->Get<Body2D>() : nullptr);
-                joint->SetAnchor({0.0f, 1.0f});
+                joint->Connect(previous ? previous->Get<Body2D>() : nullptr, {0.0f, 1.0f}, {0.0f, 0.0f});
             }
         } else {
             Log::Error("Rope.CreateRope: the segment template has no hinge joint", ContextOf(Object()));
@@ -160,10 +156,7 @@ void Rope::CreateRope() {
             endJoint->SetConnectedBody(lastBody);
         } else {
             Hinge2D* joint = last->Add<Hinge2D>();
-            joint->SetConnectedBody(endObject);
-            joint->SetAutoAnchor(false);
-            joint->SetAnchor({0.0f, 0.0f});
-            joint->SetConnectedAnchor({0.0f, 0.0f});
+            joint->Connect(endObject, {0.0f, 0.0f}, {0.0f, 0.0f});
         }
     }
     ropeSegments.emplace_back(&endObject->Object());
@@ -206,19 +199,13 @@ void Rope::LinkToFirstPoint(Body2D& body) {
         Log::Error("Rope.LinkToFirstPoint: the first chain entry has no hinge joint", ContextOf(Object()));
         return;
     }
-    joint->SetConnectedBody(&body);
-    joint->SetAutoAnchor(false);
-    joint->SetConnectedAnchor({0.0f, 0.0f});
-    joint->SetAnchor({0.0f, 0.0f});
+    joint->Connect(&body, {0.0f, 0.0f}, {0.0f, 0.0f});
     startObject = &body;
 }
 
 void Rope::LinkObjectOnLastPoint(Hinge2D& joint) {
     SceneObject* last = ropeSegments.empty() ? nullptr : ropeSegments.back().Get();
-    joint.SetConnectedBody(last ? last->Get<Body2D>() : nullptr);
-    joint.SetAutoAnchor(false);
-    joint.SetConnectedAnchor({0.0f, 0.0f});
-    joint.SetAnchor({0.0f, 0.0f});
+    joint.Connect(last ? last->Get<Body2D>() : nullptr, {0.0f, 0.0f}, {0.0f, 0.0f});
     endObject = joint.Object().Get<Body2D>();
 }
 

@@ -74,10 +74,7 @@ void Rope::IncreaseRopeLength() {
     if (Body2D* body = added->Get<Body2D>()) body->SetLinearDrag(LENGTHENED_SEGMENT_DRAG);
     added->GetTransform().SetLocalEulerAngles({0.0f, 0.0f, 0.0f});
     if (Hinge2D* joint = added->Get<Hinge2D>()) {
-        joint->SetAutoAnchor(false);
-        joint->SetConnectedAnchor({0.0f, -1.0f});
-        joint->SetAnchor({0.0f, 0.0f});
-        joint->SetConnectedBody(before);
+        joint->Connect(before, {0.0f, 0.0f}, {0.0f, -1.0f});
     }
     sourceJoint->SetConnectedBody(added->Get<Body2D>());
     ropeSegments.insert(ropeSegments.begin() + 1, Handle<SceneObject>(added));
